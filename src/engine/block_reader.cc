@@ -1,0 +1,41 @@
+#include "engine/block_reader.h"
+
+#include <cstring>
+#include <new>
+
+namespace verslab {
+
+std::unique_ptr<std::uint8_t[]> AllocateZeroed(std::size_t size) {
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]());
+}
+
+Status BlockReader::OpenReader(std::string_view name) {
+  blockBuffer_ = allocate_(BufferSize);
+  if (!blockBuffer_) return StepTest(errors::kNoMemory, Segment::kBlockReader);
+  fileSize_ = input_.SizeOf(name);
+  blocksRead_ = 0;
+  bufferPos_ = BufferSize;
+  blockCount_ = fileSize_ / BufferSize + (fileSize_ % BufferSize > 0 ? 1 : 0);
+  readCount_ = BufferSize;
+  return {};
+}
+
+Status BlockReader::RefillBuffer() {
+  ++blocksRead_;
+  if (blocksRead_ == blockCount_) {
+    const auto rest = static_cast<std::uint16_t>(fileSize_ % BufferSize);
+    readCount_ = rest > 0 ? rest : BufferSize;
+  }
+  const ReadOutcome got = input_.ReadUpTo(blockBuffer_.get(), readCount_);
+  const ErrorNumber code = got.error != errors::kNone ? got.error
+                           : got.bytes < readCount_   ? errors::kShortRead
+                                                      : errors::kNone;
+  if (Status read = StepTest(code, Segment::kBlockReader); !read.ok()) return read;
+  // Past the data of a short block the buffer reads as zeros, never as what
+  // an earlier block left there: stale bytes would pass for later text.
+  std::memset(blockBuffer_.get() + readCount_, 0, BufferSize - readCount_);
+  bufferPos_ = 0;
+  return {};
+}
+
+}  // namespace verslab

@@ -1,0 +1,55 @@
+// LyricScanner: one forward walk over a karaoke MIDI file that writes the
+// lyric of its text events, a line end for every slash or backslash, and
+// then the fixed trailer block.
+//
+//   header   4D 54 68 64 | len:4 | fmt:2 | tracks:2 | division:2   (14 bytes)
+//   chunk    type:4 | len:4 (low 16 bits used) | events: len bytes
+//   text     FF 01 n b1 .. bn        n is one byte; nothing else is decoded
+//
+// Events are not decoded: FF 01 starts a text wherever the pair stands, and a
+// text is taken whole even past its chunk's end. Nothing is validated.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/block_reader.h"
+#include "engine/lyric_writer.h"
+#include "engine/status.h"
+
+namespace verslab {
+
+inline constexpr std::string_view TrailerLine =
+    "                <<<  This text was ripped with VERSLAB.  >>> ";
+
+class LyricScanner {
+ public:
+  LyricScanner(BlockReader& reader, LyricWriter& out) : reader_(reader), out_(out) {}
+
+  // Walks the header and every track chunk, writing the lyric.
+  Status ScanTracks();
+  // Three line ends, the trailer line, two line ends.
+  Status WriteTrailer();
+
+  std::uint16_t LyricTrack() const { return lyricTrack_; }
+
+ private:
+  Status WalkChunk();
+  Status ScanStep();
+  Status ApplyCharacterRule(std::uint8_t b);
+  Status Take() { return reader_.ReadBytes(1); }
+
+  BlockReader& reader_;
+  LyricWriter& out_;
+  std::uint16_t trackCount_ = 0;
+  std::uint16_t trackNo_ = 0;
+  std::uint16_t trackLength_ = 0;
+  // Passes a chunk's end by at most one text event (258 bytes): never wraps.
+  std::uint32_t trackPos_ = 0;
+  std::uint16_t textLength_ = 0;
+  // 0 until the first backslash; then the chunk of the latest one. Unsigned,
+  // so that every chunk number up to 65535 can hold the lyric.
+  std::uint16_t lyricTrack_ = 0;
+};
+
+}  // namespace verslab

@@ -1,0 +1,87 @@
+#include "platform/run_end.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/write_all.h"
+
+namespace verslab {
+
+namespace {
+
+// The operating system's break signal, and the break key.
+constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kBreakKeySignal = SIGQUIT;
+// Ignored, so that a closed pipe or a file size limit comes back from the
+// write as an error number instead of killing the run.
+constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
+
+struct SavedAction {
+  int signal;
+  struct sigaction action;
+};
+std::array<SavedAction, kStopSignals.size() + 1 + kIgnoredSignals.size()> saved{};
+std::size_t savedCount = 0;
+
+void OnStopSignal(int) {
+  console::RestoreColour();
+  _exit(kBreakStatus);
+}
+
+void OnBreakKey(int) { console::RequestBreak(); }
+
+void Install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // a break never shows up as EINTR
+  SavedAction& slot = saved[savedCount];
+  if (sigaction(signal, &action, &slot.action) == 0) {
+    slot.signal = signal;
+    ++savedCount;
+  }
+}
+
+void RestoreHandlers() {
+  while (savedCount > 0) {
+    --savedCount;
+    sigaction(saved[savedCount].signal, &saved[savedCount].action, nullptr);
+  }
+}
+
+}  // namespace
+
+void InstallBreakHandlers() {
+  for (const int s : kStopSignals) Install(s, OnStopSignal);
+  Install(kBreakKeySignal, OnBreakKey);
+  for (const int s : kIgnoredSignals) Install(s, SIG_IGN);
+}
+
+void EndRun(int status) {
+  console::RestoreColour();
+  RestoreHandlers();
+  _exit(status);
+}
+
+std::string FailureReportLine(const Status& failed) {
+  std::array<char, 48> line{};
+  const int size = std::snprintf(line.data(), line.size(), "Runtime error %03u at %04X:%04X.\r\n",
+                                 static_cast<unsigned>(failed.number()),
+                                 static_cast<unsigned>(failed.where().segment),
+                                 static_cast<unsigned>(failed.where().offset));
+  return std::string(line.data(), static_cast<std::size_t>(size));
+}
+
+void EndRunWithReport(const Status& failed) {
+  console::RestoreColour();
+  RestoreHandlers();
+  const std::string line = FailureReportLine(failed);
+  WriteAll(STDOUT_FILENO, line.data(), line.size());
+  _exit(failed.number() & 0xFF);
+}
+
+}  // namespace verslab
