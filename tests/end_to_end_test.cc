@@ -1,0 +1,266 @@
+// The whole tool, run as a user runs it: console text, standard output,
+// exit status and the files it leaves, compared byte for byte.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "support/kar_builder.h"
+#include "support/tool_run.h"
+
+namespace verslab::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kWait = "\r\nPlease wait !\r\n";
+const std::string kTrailer =
+    "\r\n\r\n\r\n                <<<  This text was ripped with VERSLAB.  >>> \r\n\r\n";
+
+Bytes SongFile() {
+  return KarFile({TrackBuilder().Text("@KTest").Chunk(),
+                  TrackBuilder().Text("\\Hel").Note(60, 96).Text("lo/").Note(62, 96).Text("world").Chunk()});
+}
+std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+const std::string kSongLyric = "Hello\r\nworld" + kTrailer;
+
+// A lyric that fills more than one 128-byte block.
+Bytes LongSongFile() {
+  TrackBuilder lyric;
+  for (int i = 0; i < 40; ++i) lyric.Text(i == 0 ? "\\line" : "/line").Note(60, 10);
+  return KarFile({lyric.Chunk()});
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const TempDir&)> setup;
+  std::vector<std::string> args;
+  int status;
+  std::string console;
+  std::string outPattern;                // standard output, as a regular expression
+  std::vector<std::string> absent;       // files that must not exist afterwards
+  std::vector<std::pair<std::string, std::string>> files;  // name, exact content
+};
+
+std::vector<Case> Cases() {
+  const auto song = [](const TempDir& d) { WriteFile(d / "song.kar", SongFile()); };
+  return {
+      {"success", song, {"song.kar"}, 0, kWait + "song.txt file was created\r\n", "", {},
+       {{"song.txt", kSongLyric}}},
+      {"upper-case name keeps its case but for txt",
+       [](const TempDir& d) { WriteFile(d / "SONG.KAR", SongFile()); }, {"SONG.KAR"}, 0,
+       kWait + "SONG.txt file was created\r\n", "", {}, {{"SONG.txt", kSongLyric}}},
+      {"blanks inside a name, further parameters ignored",
+       [](const TempDir& d) { WriteFile(d / "My Song.kar", SongFile()); },
+       {" ", "My Song.kar", "extra.kar"}, 0, kWait + "My Song.txt file was created\r\n", "",
+       {"extra.txt"}, {{"My Song.txt", kSongLyric}}},
+      {"wrong extension", song, {"song.mid"}, 0,
+       kWait + "\r\n Please use .KAR extension !!!\r\n\r\n", "", {"song.txt"}, {}},
+      {"an option is no option", song, {"-h"}, 0,
+       kWait + "\r\n Please use .KAR extension !!!\r\n\r\n", "", {}, {}},
+      {"input missing", nullptr, {"none.kar"}, 0,
+       kWait + "Can't open file none.kar for read. \r\n", "", {"none.txt"}, {}},
+      {"input is a directory", [](const TempDir& d) { fs::create_directory(d / "dir.kar"); },
+       {"dir.kar"}, 0, kWait + "Can't open file dir.kar for read. \r\n", "", {"dir.txt"}, {}},
+      {"lyric name is a directory",
+       [](const TempDir& d) {
+         WriteFile(d / "song.kar", SongFile());
+         fs::create_directory(d / "song.txt");
+       },
+       {"song.kar"}, 0, kWait + "Can't open file song.txt for write. \r\n", "", {}, {}},
+      {"lyric name is a link to the input",
+       [](const TempDir& d) {
+         WriteFile(d / "song.kar", SongFile());
+         fs::create_symlink("song.kar", d / "song.txt");
+       },
+       {"song.kar"}, 0, kWait + "Can't open file song.txt for write. \r\n", "", {},
+       {{"song.kar", AsText(SongFile())}}},
+      {"existing lyric file is written anew",
+       [](const TempDir& d) {
+         WriteFile(d / "song.kar", SongFile());
+         WriteFile(d / "song.txt", Bytes(5000, 'z'));
+       },
+       {"song.kar"}, 0, kWait + "song.txt file was created\r\n", "", {},
+       {{"song.txt", kSongLyric}}},
+      {"empty input", [](const TempDir& d) { WriteFile(d / "e.kar", {}); }, {"e.kar"}, 100, kWait,
+       "Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n", {}, {{"e.txt", ""}}},
+      {"full disk during the scan",
+       [](const TempDir& d) {
+         WriteFile(d / "long.kar", LongSongFile());
+         fs::create_symlink("/dev/full", d / "long.txt");
+       },
+       {"long.kar"}, 101, kWait, "Runtime error 101 at 0002:[0-9A-F]{4}\\.\r\n", {}, {}},
+      {"full disk at the close",
+       [](const TempDir& d) {
+         WriteFile(d / "song.kar", SongFile());
+         fs::create_symlink("/dev/full", d / "song.txt");
+       },
+       {"song.kar"}, 101, kWait, "Runtime error 101 at 0003:[0-9A-F]{4}\\.\r\n", {}, {}},
+  };
+}
+
+TEST(EndToEnd, EveryOrdinaryEndOfARun) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.setup) c.setup(dir);
+    const ToolResult r = RunVerslab(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.console, c.console);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(c.outPattern))) << "stdout: " << r.out;
+    for (const auto& name : c.absent) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const auto& [name, content] : c.files) EXPECT_EQ(ReadText(dir / name), content) << name;
+  }
+}
+
+TEST(EndToEnd, AFailedStepKeepsTheCompleteBlocksOnly) {
+  // 100 bytes of lyric, then the data runs out: nothing reached the disk.
+  TempDir dir;
+  TrackBuilder lyric;
+  lyric.TextInPieces("\\" + std::string(300, 'w'));
+  Bytes file = Concat({HeaderChunk(1, 1), BytesOf("MTrk"), {0, 0, 0xFF, 0xFF}, lyric.Events()});
+  WriteFile(dir / "cut.kar", file);
+  const ToolResult r = RunVerslab(dir.path(), {"cut.kar"});
+  EXPECT_EQ(r.status, 100);
+  EXPECT_EQ(ReadText(dir / "cut.txt"), std::string(256, 'w'));
+}
+
+TEST(EndToEnd, NoParameterShowsTheUsageScreenAndTouchesNoFile) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {""}, {" \t"}}) {
+    TempDir dir;
+    const ToolResult r = RunVerslab(dir.path(), args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console,
+              "\r\n"
+              " VERSLAB, \r\n"
+              " program to rip lyric (.TXT) from karaoke (.KAR) files.\r\n"
+              "\r\n"
+              " Use:      VERSLAB.EXE filename.KAR\r\n"
+              "\r\n"
+              " Example:  verslab.exe abba.kar\r\n"
+              "           verslab.exe queen.kar\r\n"
+              "\r\n"
+              " WARNING: filename.TXT will automaticly rewrited !!!\r\n"
+              "\r\n"
+              " For more details please read documentation VERSLAB.TXT !\r\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+TEST(EndToEnd, NamesLongerThanTheHostsPathLimit) {
+  TempDir dir;
+  // 30 directories of 200 characters: a relative name of over 6000. The host
+  // refuses the whole name, so the test goes a directory at a time.
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path());
+  std::string rel;
+  for (int i = 0; i < 30; ++i) {
+    const std::string part(200, static_cast<char>('a' + i % 26));
+    fs::create_directory(part);
+    fs::current_path(part);
+    rel += part + "/";
+  }
+  WriteFile("deep.kar", SongFile());
+  const int deepest = open(".", O_RDONLY | O_DIRECTORY);
+  fs::current_path(saved);
+
+  const ToolResult r = RunVerslab(dir.path(), {rel + "deep.kar"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, kWait + rel + "deep.txt file was created\r\n");
+  ASSERT_EQ(fchdir(deepest), 0);
+  EXPECT_EQ(ReadText("deep.txt"), kSongLyric);
+  fs::current_path(saved);
+  close(deepest);
+}
+
+#ifndef VERSLAB_SANITIZED
+TEST(EndToEnd, NoMemoryForTheBufferReports203) {
+  TempDir dir;
+  WriteFile(dir / "song.kar", SongFile());
+  const ToolResult r =
+      RunVerslab(dir.path(), {"song.kar"}, {{std::string("LD_PRELOAD=") + VERSLAB_NO_BUFFER_SHIM}, {}});
+  EXPECT_EQ(r.status, 203);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 203 at 0001:[0-9A-F]{4}\\.\r\n")))
+      << r.out;
+  EXPECT_EQ(r.console, kWait);
+  EXPECT_EQ(ReadText(dir / "song.txt"), "") << "created, and left empty";
+}
+#endif
+
+// Waits until the tool has said "Please wait !": its handlers are installed.
+void AwaitConsole(const fs::path& consoleFile, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadText(consoleFile).find(text) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+TEST(EndToEnd, BreakSignalsEndTheRunAtOnceWith255) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "wait.kar").c_str(), 0644), 0);
+    RunOptions options;
+    options.whileRunning = [&](pid_t pid, const fs::path& console) {
+      AwaitConsole(console, "Please wait !");
+      kill(pid, sig);
+    };
+    const ToolResult r = RunVerslab(dir.path(), {"wait.kar"}, options);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.console, kWait) << "nothing of the tool's own after the break";
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir / "wait.txt"));
+  }
+}
+
+TEST(EndToEnd, BreakKeyLetsTheExtractionFinishThenEndsWith255) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.kar").c_str(), 0644), 0);
+  // A pipe has no size of its own, so the reader wants whole blocks: give it
+  // exactly one, with the song at its start.
+  Bytes song = SongFile();
+  song.resize(64000, 0);
+  RunOptions options;
+  options.whileRunning = [&](pid_t pid, const fs::path& console) {
+    AwaitConsole(console, "Please wait !");
+    kill(pid, SIGQUIT);
+    const int fd = open((dir / "pipe.kar").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+    close(fd);
+  };
+  const ToolResult r = RunVerslab(dir.path(), {"pipe.kar"}, options);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.console, kWait + "pipe.txt file was created\r\n^C\r\n");
+  EXPECT_EQ(ReadText(dir / "pipe.txt"), kSongLyric);
+}
+
+TEST(EndToEnd, TheInputIsNeverChanged) {
+  TempDir dir;
+  WriteFile(dir / "song.kar", SongFile());
+  ASSERT_EQ(chmod((dir / "song.kar").c_str(), 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "song.kar").c_str(), &before), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
+  EXPECT_EQ(r.status, 0);
+  struct stat after {};
+  ASSERT_EQ(stat((dir / "song.kar").c_str(), &after), 0);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(ReadFile(dir / "song.kar"), SongFile());
+}
+
+}  // namespace
+}  // namespace verslab::testing

@@ -1,0 +1,45 @@
+#include "support/memory_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/lyric_scanner.h"
+
+namespace verslab::testing {
+
+ReadOutcome MemoryInput::ReadUpTo(std::uint8_t* into, std::size_t count) {
+  ++requests_;
+  lastRequest_ = count;
+  if (requests_ == failingRead_) return {0, failError_};
+  const std::size_t n = std::min(count, data_.size() - pos_);
+  if (n > 0) std::memcpy(into, data_.data() + pos_, n);
+  pos_ += n;
+  return {n, errors::kNone};
+}
+
+ErrorNumber MemorySink::Write(const std::uint8_t* data, std::size_t size) {
+  ++writes_;
+  const std::size_t room = capacity_ - std::min(capacity_, stored_.size());
+  const std::size_t n = std::min(room, size);
+  stored_.insert(stored_.end(), data, data + n);
+  return n < size ? error_ : errors::kNone;
+}
+
+Extraction Extract(MemoryInput& input, MemorySink& sink) {
+  BlockReader reader(input);
+  LyricWriter writer(sink);
+  LyricScanner scanner(reader, writer);
+  Status status = reader.OpenReader("song.kar");
+  if (status.ok()) status = scanner.ScanTracks();
+  if (status.ok()) status = scanner.WriteTrailer();
+  if (status.ok()) status = StepTest(writer.Flush(), Segment::kRunDriver);
+  return {status, sink.Stored()};
+}
+
+Extraction Extract(const Bytes& file) {
+  MemoryInput input(file);
+  MemorySink sink;
+  return Extract(input, sink);
+}
+
+}  // namespace verslab::testing

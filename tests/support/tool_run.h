@@ -1,0 +1,51 @@
+// Runs the built verslab binary as a user would, in its own session (no
+// controlling terminal, so the console is its standard error), and collects
+// what it left behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/kar_builder.h"
+
+namespace verslab::testing {
+
+struct ToolResult {
+  int status = -1;      // exit status, or -1 when killed by a signal
+  std::string console;  // what went to standard error
+  std::string out;      // what went to standard output
+};
+
+// A fresh directory under the system's temporary one, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunOptions {
+  std::vector<std::string> env;  // NAME=value, added to a minimal environment
+  // Called with the child's pid once it runs; the console file grows as it goes.
+  std::function<void(pid_t, const std::filesystem::path& consoleFile)> whileRunning;
+};
+
+// Runs `verslab args...` with `dir` as its working directory.
+ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+Bytes ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, const Bytes& bytes);
+std::string ReadText(const std::filesystem::path& file);
+
+}  // namespace verslab::testing
