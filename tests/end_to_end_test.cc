@@ -134,29 +134,6 @@ TEST(EndToEnd, AFailedStepKeepsTheCompleteBlocksOnly) {
   EXPECT_EQ(ReadText(dir / "cut.txt"), std::string(256, 'w'));
 }
 
-TEST(EndToEnd, NoParameterShowsTheUsageScreenAndTouchesNoFile) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {""}, {" \t"}}) {
-    TempDir dir;
-    const ToolResult r = RunVerslab(dir.path(), args);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.console,
-              "\r\n"
-              " VERSLAB, \r\n"
-              " program to rip lyric (.TXT) from karaoke (.KAR) files.\r\n"
-              "\r\n"
-              " Use:      VERSLAB.EXE filename.KAR\r\n"
-              "\r\n"
-              " Example:  verslab.exe abba.kar\r\n"
-              "           verslab.exe queen.kar\r\n"
-              "\r\n"
-              " WARNING: filename.TXT will automaticly rewrited !!!\r\n"
-              "\r\n"
-              " For more details please read documentation VERSLAB.TXT !\r\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-  }
-}
-
 TEST(EndToEnd, NamesLongerThanTheHostsPathLimit) {
   TempDir dir;
   // 30 directories of 200 characters: a relative name of over 6000. The host

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace verslab {
 
@@ -45,12 +44,14 @@ class [[nodiscard]] Status {
   CodeLocation where_{};
 };
 
-// The step test: a non-zero code becomes a failure located at the caller's line.
-// Keep one step test per line so that no two share a location.
+// The step test: a non-zero code becomes a failure located at the caller's
+// line. Keep one step test per line so that no two share a location.
+// (__builtin_LINE as a default argument is the caller's line in GCC and
+// Clang alike; Clang 14 cannot use std::source_location with libstdc++.)
 constexpr Status StepTest(ErrorNumber code, Segment segment,
-                          std::source_location at = std::source_location::current()) {
+                          std::uint_least32_t line = __builtin_LINE()) {
   if (code == errors::kNone) return {};
-  return {code, {static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(at.line())}};
+  return {code, {static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(line)}};
 }
 
 }  // namespace verslab

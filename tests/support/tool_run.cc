@@ -1,6 +1,8 @@
 #include "support/tool_run.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,30 +45,46 @@ void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                      const RunOptions& options) {
-  TempDir capture;
-  const auto outFile = capture / "stdout";
-  const auto consoleFile = capture / "stderr";
+namespace {
 
+struct Spawned {
+  pid_t pid = -1;
+  int terminal = -1;  // the pseudo-terminal's master side, if any
+};
+
+// Starts the tool with `dir` as its working directory, standard input from
+// /dev/null and standard output and error into files. Without a terminal it
+// runs in a session of its own, so it has no controlling terminal at all.
+Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& args,
+              const std::vector<std::string>& env, const std::filesystem::path& outFile,
+              const std::filesystem::path& errFile, bool onTerminal) {
   std::vector<std::string> argStore = {VERSLAB_BINARY};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> envStore = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
-  envStore.insert(envStore.end(), options.env.begin(), options.env.end());
+  std::vector<std::string> envStore = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TERM=xterm"};
+  envStore.insert(envStore.end(), env.begin(), env.end());
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    setsid();  // no controlling terminal
+  Spawned s;
+  s.pid = onTerminal ? forkpty(&s.terminal, nullptr, nullptr, nullptr) : fork();
+  if (s.pid < 0) throw std::runtime_error("fork failed");
+  if (s.pid == 0) {
+    if (onTerminal) {
+      // Raw, so that the bytes arrive exactly as the tool wrote them.
+      termios raw{};
+      tcgetattr(STDIN_FILENO, &raw);
+      cfmakeraw(&raw);
+      tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    } else {
+      setsid();
+    }
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(consoleFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(121);
     dup2(in, 0);
     dup2(out, 1);
@@ -74,12 +92,15 @@ ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::s
     execve(argv[0], argv.data(), envp.data());
     _exit(122);
   }
-  if (options.whileRunning) options.whileRunning(pid, consoleFile);
+  return s;
+}
 
-  // A hung run fails the test instead of the whole suite.
+// A hung run fails its test instead of the whole suite.
+int AwaitExit(pid_t pid, const std::function<void()>& poll = {}) {
   int wstatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (poll) poll();
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);
@@ -87,10 +108,45 @@ ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::s
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+}  // namespace
+
+ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  TempDir capture;
+  const auto outFile = capture / "stdout";
+  const auto consoleFile = capture / "stderr";
+  const Spawned s = Spawn(dir, args, options.env, outFile, consoleFile, false);
+  if (options.whileRunning) options.whileRunning(s.pid, consoleFile);
   ToolResult result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.status = AwaitExit(s.pid);
   result.console = ReadText(consoleFile);
   result.out = ReadText(outFile);
+  return result;
+}
+
+TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
+                                    const std::vector<std::string>& args) {
+  TempDir capture;
+  const auto outFile = capture / "stdout";
+  const auto errFile = capture / "stderr";
+  const Spawned s = Spawn(dir, args, {}, outFile, errFile, true);
+  TerminalResult result;
+  fcntl(s.terminal, F_SETFL, fcntl(s.terminal, F_GETFL) | O_NONBLOCK);
+  const auto drain = [&] {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(s.terminal, buffer, sizeof buffer)) > 0) {
+      result.console.append(buffer, static_cast<std::size_t>(got));
+    }
+  };
+  result.status = AwaitExit(s.pid, drain);
+  drain();
+  close(s.terminal);
+  result.out = ReadText(outFile);
+  result.err = ReadText(errFile);
   return result;
 }
 

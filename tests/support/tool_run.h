@@ -44,6 +44,16 @@ struct RunOptions {
 ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
+// The same on a pseudo-terminal in raw mode, which becomes the run's
+// controlling terminal: `console` is every byte that reached the terminal,
+// while standard output and standard error still go to files (`out`, and
+// `err` below).
+struct TerminalResult : ToolResult {
+  std::string err;
+};
+TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
+                                    const std::vector<std::string>& args);
+
 Bytes ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const Bytes& bytes);
 std::string ReadText(const std::filesystem::path& file);
