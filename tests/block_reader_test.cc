@@ -113,7 +113,7 @@ TEST(BlockReader, ARefusedReadReportsTheSystemsNumber) {
 
 TEST(BlockReader, NoBufferMeans203BeforeTheDirectorySearchOrAnyRead) {
   MemoryInput input(Pattern(100));
-  BlockReader reader(input, [](std::size_t) { return std::unique_ptr<std::uint8_t[]>(); });
+  BlockReader reader(input, [](std::size_t) { return BlockMemory(); });
   const Status failed = reader.OpenReader("x.kar");
   EXPECT_EQ(failed.number(), errors::kNoMemory);
   EXPECT_EQ(reader.FileSize(), 0u);

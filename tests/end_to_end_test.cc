@@ -161,16 +161,34 @@ TEST(EndToEnd, NamesLongerThanTheHostsPathLimit) {
 }
 
 #ifndef VERSLAB_SANITIZED
-TEST(EndToEnd, NoMemoryForTheBufferReports203) {
-  TempDir dir;
-  WriteFile(dir / "song.kar", SongFile());
-  const ToolResult r =
-      RunVerslab(dir.path(), {"song.kar"}, {{std::string("LD_PRELOAD=") + VERSLAB_NO_BUFFER_SHIM}, {}});
-  EXPECT_EQ(r.status, 203);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 203 at 0001:[0-9A-F]{4}\\.\r\n")))
-      << r.out;
-  EXPECT_EQ(r.console, kWait);
-  EXPECT_EQ(ReadText(dir / "song.txt"), "") << "created, and left empty";
+// Under a shrinking limit on its data memory the tool ends with its message
+// and status 0, or with the 203 report and an empty lyric file; never with
+// a crash once it has started. Some limit lets it start but refuses the
+// block buffer.
+TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
+  int refused = 0;
+  for (rlim_t kib = 16; kib <= 2048; kib += 8) {
+    TempDir dir;
+    WriteFile(dir / "song.kar", SongFile());
+    RunOptions options;
+    options.dataLimit = kib * 1024;
+    const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
+    if (r.console.rfind(kWait, 0) != 0) continue;  // the process could not even start
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    if (r.status == 0) {
+      EXPECT_EQ(ReadText(dir / "song.txt"), kSongLyric);
+      continue;
+    }
+    EXPECT_EQ(r.status, 203);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 203 at 000[13]:[0-9A-F]{4}\\.\r\n")))
+        << r.out;
+    EXPECT_EQ(r.console, kWait);
+    if (r.out.find(" at 0001:") != std::string::npos) {
+      ++refused;
+      EXPECT_EQ(ReadText(dir / "song.txt"), "") << "created, and left empty";
+    }
+  }
+  EXPECT_GT(refused, 0) << "no limit refused just the block buffer";
 }
 #endif
 

@@ -235,7 +235,7 @@ TEST(LyricScanner, EveryFailingStepHasALocationOfItsOwn) {
   };
   const Bytes empty = HeaderChunk(1, 0);
   MemoryInput input(empty);
-  BlockReader noBuffer(input, [](std::size_t) { return std::unique_ptr<std::uint8_t[]>(); });
+  BlockReader noBuffer(input, [](std::size_t) { return BlockMemory(); });
   failures.emplace_back("no buffer", noBuffer.OpenReader("x.kar"));
 
   std::set<std::pair<std::uint16_t, std::uint16_t>> seen;

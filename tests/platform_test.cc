@@ -33,8 +33,8 @@ TEST(ErrorNumbers, HostCodesMapToTheToolsNumbering) {
 }
 
 TEST(FailureReport, ThreeDigitsAndAHexLocation) {
-  EXPECT_EQ(FailureReportLine(Status(100, {1, 0x2A})), "Runtime error 100 at 0001:002A.\r\n");
-  EXPECT_EQ(FailureReportLine(Status(5, {3, 0xBEEF})), "Runtime error 005 at 0003:BEEF.\r\n");
+  EXPECT_EQ(FailureReportLine(Status(100, {1, 0x2A})).text(), "Runtime error 100 at 0001:002A.\r\n");
+  EXPECT_EQ(FailureReportLine(Status(5, {3, 0xBEEF})).text(), "Runtime error 005 at 0003:BEEF.\r\n");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "engine/block_reader.h"
 
 #include <cstring>
-#include <new>
+#include <cstdlib>
 
 namespace verslab {
 
-std::unique_ptr<std::uint8_t[]> AllocateZeroed(std::size_t size) {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]());
+void FreeBlock::operator()(std::uint8_t* block) const { std::free(block); }
+
+BlockMemory AllocateZeroed(std::size_t size) {
+  return BlockMemory(static_cast<std::uint8_t*>(std::calloc(size, 1)));
 }
 
 Status BlockReader::OpenReader(std::string_view name) {

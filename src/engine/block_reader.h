@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "engine/status.h"
@@ -34,10 +35,17 @@ class InputSource {
   virtual std::uint64_t SizeOf(std::string_view name) = 0;
 };
 
+struct FreeBlock {
+  void operator()(std::uint8_t* block) const;
+};
+using BlockMemory = std::unique_ptr<std::uint8_t[], FreeBlock>;
+
 // Allocation seam, so that a test can refuse the buffer. Returns zeroed memory
 // or null.
-using BufferAllocator = std::unique_ptr<std::uint8_t[]> (*)(std::size_t);
-std::unique_ptr<std::uint8_t[]> AllocateZeroed(std::size_t size);
+using BufferAllocator = BlockMemory (*)(std::size_t);
+// Straight from the C heap: a refused `new` would have to throw, and with
+// memory that short even the exception may not be had.
+BlockMemory AllocateZeroed(std::size_t size);
 
 class BlockReader {
  public:
@@ -61,6 +69,17 @@ class BlockReader {
 
   std::uint8_t CurrentByte() const { return currentByte_; }
 
+  // The bytes that ReadBytes hands out next without a refill.
+  std::span<const std::uint8_t> Buffered() const {
+    return {blockBuffer_.get() + bufferPos_, static_cast<std::size_t>(BufferSize - bufferPos_)};
+  }
+  // Consumes `count` (1 or more) of the buffered bytes, as that many
+  // ReadBytes(1) calls would.
+  void SkipBuffered(std::size_t count) {
+    bufferPos_ = static_cast<std::uint16_t>(bufferPos_ + count);
+    currentByte_ = blockBuffer_[bufferPos_ - 1];
+  }
+
   void CloseReader() { blockBuffer_.reset(); }
 
   // Counters, for tests and the scanner's bulk skip.
@@ -75,7 +94,7 @@ class BlockReader {
 
   InputSource& input_;
   BufferAllocator allocate_;
-  std::unique_ptr<std::uint8_t[]> blockBuffer_;
+  BlockMemory blockBuffer_;
   // 64-bit, so that files of 2 GiB and more are counted right.
   std::uint64_t fileSize_ = 0;
   std::uint64_t blockCount_ = 0;

@@ -1,5 +1,8 @@
 #include "engine/lyric_scanner.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace verslab {
 
 namespace {
@@ -34,6 +37,19 @@ Status LyricScanner::WalkChunk() {
   }
   trackPos_ = 1;
   while (trackPos_ <= trackLength_) {
+    // A scan step on a byte other than 0xFF only consumes it, so a run of
+    // them within the chunk and the buffer is passed over at once.
+    const std::span<const std::uint8_t> ahead = reader_.Buffered();
+    const std::size_t reach = std::min<std::size_t>(ahead.size(), trackLength_ - trackPos_ + 1);
+    const void* meta = std::memchr(ahead.data(), kMetaEvent, reach);
+    const std::size_t plain =
+        meta != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(meta) - ahead.data())
+                        : reach;
+    if (plain > 0) {
+      reader_.SkipBuffered(plain);
+      trackPos_ += static_cast<std::uint32_t>(plain);
+      continue;
+    }
     if (Status s = ScanStep(); !s.ok()) return s;
   }
   return {};

@@ -1,6 +1,7 @@
 #include "frontend/run_driver.h"
 
 #include <algorithm>
+#include <new>
 
 #include "engine/block_reader.h"
 #include "engine/lyric_scanner.h"
@@ -47,10 +48,9 @@ std::string OutputName(std::string_view parameter) {
   return name.append(kTxtExtension);
 }
 
-void RunTool(std::span<const char* const> args) {
-  InstallBreakHandlers();
-  console::Open();
+namespace {
 
+[[noreturn]] void Run(std::span<const char* const> args) {
   const std::optional<std::string_view> parameter = FirstParameter(args);
   if (!parameter) {
     ShowUsage();
@@ -97,6 +97,20 @@ void RunTool(std::span<const char* const> args) {
 
   console::WriteLine(outputName, " file was created");
   EndRun(0);
+}
+
+}  // namespace
+
+void RunTool(std::span<const char* const> args) {
+  InstallBreakHandlers();
+  console::Open();
+  try {
+    Run(args);
+  } catch (const std::bad_alloc&) {
+    // Names and messages need a little memory too; when even that is
+    // short, the run ends as when the block buffer cannot be had.
+    EndRunWithReport(StepTest(errors::kNoMemory, Segment::kRunDriver));
+  }
 }
 
 }  // namespace verslab

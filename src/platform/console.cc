@@ -6,7 +6,6 @@
 
 #include <array>
 #include <csignal>
-#include <string>
 
 #include "platform/run_end.h"
 #include "platform/write_all.h"
@@ -22,13 +21,13 @@ volatile std::sig_atomic_t breakRequested = 0;
 volatile std::sig_atomic_t colourSet = 0;
 
 // The console never fails a run: what it cannot show is dropped.
-void WriteRaw(const char* data, std::size_t size) { WriteAll(consoleFd, data, size); }
+void WriteRaw(std::string_view text) { WriteAll(consoleFd, {text}); }
 
 void ActOnBreak() {
   if (breakRequested == 0) return;
   breakRequested = 0;
   if (isTerminal) tcflush(consoleFd, TCIFLUSH);  // drop the keys typed ahead
-  WriteRaw("^C\r\n", 4);
+  WriteRaw("^C\r\n");
   EndRun(kBreakStatus);
 }
 
@@ -43,15 +42,14 @@ void Open() {
 bool IsTerminal() { return isTerminal; }
 
 void Write(std::string_view text) {
-  WriteRaw(text.data(), text.size());
+  WriteRaw(text);
   ActOnBreak();
 }
 
 void WriteLine(std::string_view a, std::string_view b, std::string_view c) {
-  std::string line;
-  line.reserve(a.size() + b.size() + c.size() + LineEnd.size());
-  line.append(a).append(b).append(c).append(LineEnd);
-  Write(line);
+  // One write, and no allocation: a message shows even when memory is short.
+  WriteAll(consoleFd, {a, b, c, LineEnd});
+  ActOnBreak();
 }
 
 void WriteLineEnd() { Write(LineEnd); }
@@ -59,17 +57,18 @@ void WriteLineEnd() { Write(LineEnd); }
 void SetForeground(std::uint8_t n) {
   if (!isTerminal) return;
   // PC palette order (blue before red) to ANSI order (red before blue).
-  static constexpr std::array<int, 16> kSgr = {30, 34, 32, 36, 31, 35, 33, 37,
-                                               90, 94, 92, 96, 91, 95, 93, 97};
-  const std::string code = "\x1b[" + std::to_string(kSgr[n % 16]) + "m";
-  WriteRaw(code.data(), code.size());
+  static constexpr std::array<std::string_view, 16> kSgr = {
+      "\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[31m", "\x1b[35m",
+      "\x1b[33m", "\x1b[37m", "\x1b[90m", "\x1b[94m", "\x1b[92m", "\x1b[96m",
+      "\x1b[91m", "\x1b[95m", "\x1b[93m", "\x1b[97m"};
+  WriteRaw(kSgr[n % 16]);
   colourSet = 1;
 }
 
 void RestoreColour() {
   if (colourSet == 0) return;
   colourSet = 0;
-  WriteRaw("\x1b[39m", 5);
+  WriteRaw("\x1b[39m");
 }
 
 void RequestBreak() { breakRequested = 1; }

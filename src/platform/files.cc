@@ -125,7 +125,7 @@ bool OutputFile::Create(const std::string& name, const InputFile& input) {
 }
 
 ErrorNumber OutputFile::Write(const std::uint8_t* data, std::size_t size) {
-  const int err = WriteAll(fd_, data, size);
+  const int err = WriteAll(fd_, {std::string_view(reinterpret_cast<const char*>(data), size)});
   return err == 0 ? errors::kNone : ErrorNumberFor(err, Operation::kWrite);
 }
 

@@ -67,20 +67,18 @@ void EndRun(int status) {
   _exit(status);
 }
 
-std::string FailureReportLine(const Status& failed) {
-  std::array<char, 48> line{};
-  const int size = std::snprintf(line.data(), line.size(), "Runtime error %03u at %04X:%04X.\r\n",
+FailureReportLine::FailureReportLine(const Status& failed) {
+  const int size = std::snprintf(text_.data(), text_.size(), "Runtime error %03u at %04X:%04X.\r\n",
                                  static_cast<unsigned>(failed.number()),
                                  static_cast<unsigned>(failed.where().segment),
                                  static_cast<unsigned>(failed.where().offset));
-  return std::string(line.data(), static_cast<std::size_t>(size));
+  size_ = size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
 void EndRunWithReport(const Status& failed) {
   console::RestoreColour();
   RestoreHandlers();
-  const std::string line = FailureReportLine(failed);
-  WriteAll(STDOUT_FILENO, line.data(), line.size());
+  WriteAll(STDOUT_FILENO, {FailureReportLine(failed).text()});
   _exit(failed.number() & 0xFF);
 }
 

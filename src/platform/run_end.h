@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <array>
+#include <cstddef>
+#include <string_view>
 
 #include "engine/status.h"
 
@@ -21,7 +23,16 @@ void InstallBreakHandlers();
 // Ends the process after a failed step, with the report on standard output.
 [[noreturn]] void EndRunWithReport(const Status& failed);
 
-// "Runtime error NNN at SSSS:OOOO." and a line end.
-std::string FailureReportLine(const Status& failed);
+// "Runtime error NNN at SSSS:OOOO." and a line end; built without the heap,
+// so that it shows when memory has run out.
+class FailureReportLine {
+ public:
+  explicit FailureReportLine(const Status& failed);
+  std::string_view text() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 40> text_{};
+  std::size_t size_ = 0;
+};
 
 }  // namespace verslab

@@ -1,25 +1,43 @@
-// Writing a whole byte range to a descriptor. Async-signal-safe: it calls
-// nothing but write(2), so signal handlers may use it too.
+// Writing whole byte ranges to a descriptor, as one writev(2) where the
+// system takes it. Async-signal-safe: it allocates nothing and calls only
+// writev, so signal handlers may use it too.
 #pragma once
 
-#include <unistd.h>
+#include <sys/uio.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <string_view>
 
 namespace verslab {
 
-// 0 when every byte went out; else the errno of the failed write, or ENOSPC
-// when the descriptor took nothing more without saying why.
-inline int WriteAll(int fd, const void* data, std::size_t size) {
-  const char* next = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t put = write(fd, next, size);
+// 0 when every byte of every piece went out; else the errno of the failed
+// write, or ENOSPC when the descriptor took nothing more without saying why.
+template <std::size_t N>
+int WriteAll(int fd, const std::string_view (&pieces)[N]) {
+  iovec vec[N];
+  std::size_t count = 0;
+  for (const std::string_view piece : pieces) {
+    if (!piece.empty()) vec[count++] = {const_cast<char*>(piece.data()), piece.size()};
+  }
+  iovec* next = vec;
+  while (count > 0) {
+    const ssize_t put = writev(fd, next, static_cast<int>(count));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return errno;
     if (put == 0) return ENOSPC;
-    next += put;
-    size -= static_cast<std::size_t>(put);
+    // Drop what went out; a partial piece keeps its rest.
+    for (std::size_t done = static_cast<std::size_t>(put); done > 0;) {
+      if (done >= next->iov_len) {
+        done -= next->iov_len;
+        ++next;
+        --count;
+      } else {
+        next->iov_base = static_cast<char*>(next->iov_base) + done;
+        next->iov_len -= done;
+        done = 0;
+      }
+    }
   }
   return 0;
 }

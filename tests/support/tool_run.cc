@@ -56,7 +56,7 @@ struct Spawned {
 // /dev/null and standard output and error into files. Without a terminal it
 // runs in a session of its own, so it has no controlling terminal at all.
 Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, const std::filesystem::path& outFile,
+              const RunOptions& options, const std::filesystem::path& outFile,
               const std::filesystem::path& errFile, bool onTerminal) {
   std::vector<std::string> argStore = {VERSLAB_BINARY};
   argStore.insert(argStore.end(), args.begin(), args.end());
@@ -64,7 +64,7 @@ Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& 
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> envStore = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TERM=xterm"};
-  envStore.insert(envStore.end(), env.begin(), env.end());
+  envStore.insert(envStore.end(), options.env.begin(), options.env.end());
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -89,6 +89,10 @@ Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& 
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (options.dataLimit != RLIM_INFINITY) {
+      const rlimit limit{options.dataLimit, options.dataLimit};
+      setrlimit(RLIMIT_DATA, &limit);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(122);
   }
@@ -118,7 +122,7 @@ ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::s
   TempDir capture;
   const auto outFile = capture / "stdout";
   const auto consoleFile = capture / "stderr";
-  const Spawned s = Spawn(dir, args, options.env, outFile, consoleFile, false);
+  const Spawned s = Spawn(dir, args, options, outFile, consoleFile, false);
   if (options.whileRunning) options.whileRunning(s.pid, consoleFile);
   ToolResult result;
   result.status = AwaitExit(s.pid);

@@ -3,6 +3,7 @@
 // what it left behind.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -36,6 +37,7 @@ class TempDir {
 
 struct RunOptions {
   std::vector<std::string> env;  // NAME=value, added to a minimal environment
+  rlim_t dataLimit = RLIM_INFINITY;  // RLIMIT_DATA of the run, in bytes
   // Called with the child's pid once it runs; the console file grows as it goes.
   std::function<void(pid_t, const std::filesystem::path& consoleFile)> whileRunning;
 };
