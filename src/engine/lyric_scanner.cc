@@ -8,8 +8,6 @@ namespace verslab {
 namespace {
 constexpr std::uint8_t kMetaEvent = 0xFF;
 constexpr std::uint8_t kTextEvent = 0x01;
-constexpr std::uint8_t kSlash = 0x2F;
-constexpr std::uint8_t kBackslash = 0x5C;
 }  // namespace
 
 Status LyricScanner::ScanTracks() {
@@ -37,22 +35,51 @@ Status LyricScanner::WalkChunk() {
   }
   trackPos_ = 1;
   while (trackPos_ <= trackLength_) {
-    // A scan step on a byte other than 0xFF only consumes it, so a run of
-    // them within the chunk and the buffer is passed over at once.
-    const std::span<const std::uint8_t> ahead = reader_.Buffered();
-    const std::size_t reach = std::min<std::size_t>(ahead.size(), trackLength_ - trackPos_ + 1);
-    const void* meta = std::memchr(ahead.data(), kMetaEvent, reach);
-    const std::size_t plain =
-        meta != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(meta) - ahead.data())
-                        : reach;
-    if (plain > 0) {
-      reader_.SkipBuffered(plain);
-      trackPos_ += static_cast<std::uint32_t>(plain);
-      continue;
+    if (Status s = WalkBuffered(); !s.ok()) return s;
+    // What the buffer cannot finish: a refill, or an event across its end.
+    if (trackPos_ <= trackLength_) {
+      if (Status s = ScanStep(); !s.ok()) return s;
     }
-    if (Status s = ScanStep(); !s.ok()) return s;
   }
   return {};
+}
+
+Status LyricScanner::WalkBuffered() {
+  const std::span<const std::uint8_t> ahead = reader_.Buffered();
+  const std::uint8_t* const begin = ahead.data();
+  const std::uint8_t* const end = begin + ahead.size();
+  const std::uint8_t* p = begin;
+  std::uint32_t pos = trackPos_;
+  Status status;
+  while (pos <= trackLength_ && p != end) {
+    // A scan step on a byte other than 0xFF only consumes it: runs of them
+    // within the chunk are passed over at once.
+    const std::size_t reach = std::min<std::size_t>(static_cast<std::size_t>(end - p), trackLength_ - pos + 1);
+    const auto* meta = static_cast<const std::uint8_t*>(std::memchr(p, kMetaEvent, reach));
+    if (meta == nullptr) {
+      p += reach;
+      pos += static_cast<std::uint32_t>(reach);
+      continue;
+    }
+    pos += static_cast<std::uint32_t>(meta - p);
+    p = meta;
+    if (end - p < 2) break;
+    if (p[1] != kTextEvent) {  // 0xFF and the byte after it, whatever it is
+      p += 2;
+      pos += 2;
+      continue;
+    }
+    if (end - p < 3 || end - p < 3 + p[2]) break;
+    textLength_ = p[2];
+    const std::span<const std::uint8_t> text(p + 3, textLength_);
+    p += 3 + textLength_;
+    pos += 3u + textLength_;
+    status = ApplyCharacterRule(text);
+    if (!status.ok()) break;
+  }
+  if (p != begin) reader_.SkipBuffered(static_cast<std::size_t>(p - begin));
+  trackPos_ = pos;
+  return status;
 }
 
 Status LyricScanner::ScanStep() {
@@ -73,15 +100,10 @@ Status LyricScanner::ScanStep() {
   return {};
 }
 
-Status LyricScanner::ApplyCharacterRule(std::uint8_t b) {
-  if (b == kSlash || b == kBackslash) {
-    if (lyricTrack_ > 0) {
-      if (Status s = StepTest(out_.PutLineEnd(), Segment::kLyricScanner); !s.ok()) return s;
-    }
-    if (b == kBackslash) lyricTrack_ = trackNo_;
-    return {};
+Status LyricScanner::ApplyCharacterRule(std::span<const std::uint8_t> text) {
+  for (const std::uint8_t b : text) {
+    if (Status s = ApplyCharacterRule(b); !s.ok()) return s;
   }
-  if (lyricTrack_ == trackNo_) return StepTest(out_.PutByte(b), Segment::kLyricScanner);
   return {};
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/block_reader.h"
@@ -35,9 +36,25 @@ class LyricScanner {
 
  private:
   Status WalkChunk();
+  Status WalkBuffered();
   Status ScanStep();
-  Status ApplyCharacterRule(std::uint8_t b);
+  // The character rule, for one byte of a text event.
+  Status ApplyCharacterRule(std::uint8_t b) {
+    if (b == kSlash || b == kBackslash) {
+      if (lyricTrack_ > 0) {
+        if (Status s = StepTest(out_.PutLineEnd(), Segment::kLyricScanner); !s.ok()) return s;
+      }
+      if (b == kBackslash) lyricTrack_ = trackNo_;
+      return {};
+    }
+    if (lyricTrack_ == trackNo_) return StepTest(out_.PutByte(b), Segment::kLyricScanner);
+    return {};
+  }
+  Status ApplyCharacterRule(std::span<const std::uint8_t> text);
   Status Take() { return reader_.ReadBytes(1); }
+
+  static constexpr std::uint8_t kSlash = 0x2F;
+  static constexpr std::uint8_t kBackslash = 0x5C;
 
   BlockReader& reader_;
   LyricWriter& out_;

@@ -31,8 +31,16 @@ class LyricWriter {
     block_[used_++] = byte;
     return used_ == kBlockSize ? WriteBlock() : errors::kNone;
   }
-  ErrorNumber PutLineEnd();
-  ErrorNumber PutText(std::string_view text);
+  ErrorNumber PutText(std::string_view text) {
+    for (const char c : text) {
+      if (const ErrorNumber e = PutByte(static_cast<std::uint8_t>(c)); e != errors::kNone) return e;
+    }
+    return errors::kNone;
+  }
+  ErrorNumber PutLineEnd() {
+    if (const ErrorNumber e = PutByte('\r'); e != errors::kNone) return e;
+    return PutByte('\n');
+  }
 
   // Hands the incomplete last block to the sink.
   ErrorNumber Flush() { return used_ > 0 ? WriteBlock() : errors::kNone; }

@@ -1,9 +1,10 @@
-// Writing whole byte ranges to a descriptor, as one writev(2) where the
-// system takes it. Async-signal-safe: it allocates nothing and calls only
-// writev, so signal handlers may use it too.
+// Writing whole byte ranges to a descriptor, as one write(2) or writev(2)
+// where the system takes it. Async-signal-safe: it allocates nothing and
+// calls only those two, so signal handlers may use it too.
 #pragma once
 
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -22,7 +23,9 @@ int WriteAll(int fd, const std::string_view (&pieces)[N]) {
   }
   iovec* next = vec;
   while (count > 0) {
-    const ssize_t put = writev(fd, next, static_cast<int>(count));
+    // A plain write where it will do: the kernel's writev path costs more.
+    const ssize_t put = count == 1 ? write(fd, next->iov_base, next->iov_len)
+                                   : writev(fd, next, static_cast<int>(count));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return errno;
     if (put == 0) return ENOSPC;
