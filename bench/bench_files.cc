@@ -1,7 +1,9 @@
 #include "bench_files.h"
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,10 @@ using testing::Bytes;
 using testing::HeaderChunk;
 using testing::TrackBuilder;
 
-constexpr std::size_t kMaxChunkEvents = 60000;  // below 65536, as the walk needs
+// A last text and note add at most 20 bytes, the end of track 4: a chunk
+// stays below 65536 bytes, as the walk needs; 65535 of them make 4 GiB, less
+// half a megabyte.
+constexpr std::size_t kMaxChunkEvents = 65510;
 
 class Song {
  public:
@@ -69,20 +74,30 @@ Bytes TypicalSong() {
   return file;
 }
 
-Bytes ManyTracks(std::size_t size, Mix mix) {
+std::uint16_t ManyTracks(std::uint64_t size, Mix mix, const std::function<void(const Bytes&)>& emit) {
   const bool sparse = mix == Mix::kSparse;
   const std::size_t bytesPerSyllable = sparse ? 8000 : 75;
   Song song(sparse ? 1 : 2);
-  std::vector<Bytes> tracks;
-  std::size_t total = 14;
-  while (total < size && tracks.size() < 65535) {
-    const std::size_t events = std::min(kMaxChunkEvents, size - total);
-    tracks.push_back(song.Track(events, bytesPerSyllable));
-    total += tracks.back().size();
+  emit(HeaderChunk(1, 0));
+  std::uint64_t total = 14;
+  std::uint16_t tracks = 0;
+  while (total < size && tracks < 65535) {
+    const auto events = static_cast<std::size_t>(std::min<std::uint64_t>(kMaxChunkEvents, size - total));
+    const Bytes track = song.Track(events, bytesPerSyllable);
+    if (track.size() - 8 > 0xFFFF) throw std::logic_error("chunk too long for the walk");
+    emit(track);
+    total += track.size();
+    ++tracks;
   }
-  Bytes file = HeaderChunk(1, static_cast<std::uint16_t>(tracks.size()));
-  file.reserve(total);
-  for (const Bytes& t : tracks) file.insert(file.end(), t.begin(), t.end());
+  return tracks;
+}
+
+Bytes ManyTracks(std::uint64_t size, Mix mix) {
+  Bytes file;
+  const std::uint16_t tracks =
+      ManyTracks(size, mix, [&](const Bytes& part) { file.insert(file.end(), part.begin(), part.end()); });
+  file[10] = static_cast<std::uint8_t>(tracks >> 8);
+  file[11] = static_cast<std::uint8_t>(tracks);
   return file;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 #include "support/kar_builder.h"
 
@@ -15,7 +17,13 @@ enum class Mix {
 
 // A typical song of about 50 KB: an info track, a lyric track, two more.
 testing::Bytes TypicalSong();
-// About `size` bytes of tracks, each chunk below 65536 bytes.
-testing::Bytes ManyTracks(std::size_t size, Mix mix);
+// About `size` bytes of tracks, each chunk below 65536 bytes: at most 65535
+// chunks, a little over 4 GiB.
+testing::Bytes ManyTracks(std::uint64_t size, Mix mix);
+// The same, handed out piece by piece for files too large to hold: a header
+// whose track count is 0, then the chunks. Returns the count to set in the
+// header's bytes 10 and 11.
+std::uint16_t ManyTracks(std::uint64_t size, Mix mix,
+                         const std::function<void(const testing::Bytes&)>& emit);
 
 }  // namespace verslab::bench

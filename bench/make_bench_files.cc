@@ -8,25 +8,37 @@
 
 #include "bench_files.h"
 
+namespace {
+
+bool Put(std::FILE* f, const verslab::testing::Bytes& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using verslab::bench::Mix;
   const std::string kind = argc > 1 ? argv[1] : "";
-  verslab::testing::Bytes file;
-  const char* out = nullptr;
-  if (kind == "song" && argc == 3) {
-    file = verslab::bench::TypicalSong();
-    out = argv[2];
-  } else if ((kind == "sparse" || kind == "heavy") && argc == 4) {
-    file = verslab::bench::ManyTracks(std::strtoull(argv[2], nullptr, 10),
-                                      kind == "sparse" ? Mix::kSparse : Mix::kHeavy);
-    out = argv[3];
-  } else {
+  const bool many = (kind == "sparse" || kind == "heavy") && argc == 4;
+  if (!many && !(kind == "song" && argc == 3)) {
     std::fprintf(stderr, "usage: %s song OUT | sparse BYTES OUT | heavy BYTES OUT\n", argv[0]);
     return 2;
   }
+  const char* out = argv[argc - 1];
   std::FILE* f = std::fopen(out, "wb");
-  if (f == nullptr || std::fwrite(file.data(), 1, file.size(), f) != file.size() ||
-      std::fclose(f) != 0) {
+  bool ok = f != nullptr;
+  if (ok && many) {
+    // Streamed, so that a file of 4 GiB needs no memory to speak of; the
+    // header's track count is set once the chunks are out.
+    const std::uint16_t tracks = verslab::bench::ManyTracks(
+        std::strtoull(argv[2], nullptr, 10), kind == "sparse" ? Mix::kSparse : Mix::kHeavy,
+        [&](const verslab::testing::Bytes& part) { ok = ok && Put(f, part); });
+    ok = ok && std::fseek(f, 10, SEEK_SET) == 0 &&
+         Put(f, {static_cast<std::uint8_t>(tracks >> 8), static_cast<std::uint8_t>(tracks)});
+  } else if (ok) {
+    ok = Put(f, verslab::bench::TypicalSong());
+  }
+  if (f == nullptr || !ok || std::fclose(f) != 0) {
     std::perror(out);
     return 1;
   }

@@ -140,5 +140,27 @@ TEST(Differential, EventsAtTheEndOfABlock) {
   ExpectSameAsReference(endsWithFF, endsWithFF.size(), "0xFF ends the file");
 }
 
+// Line ends double a text's bytes: texts full of marks that meet the end of
+// an output block at every offset, on a disk that is full or not.
+TEST(Differential, MarksThatFillAnOutputBlock) {
+  for (std::size_t lead = 90; lead < 128; ++lead) {
+    const Bytes file = KarFile({TrackBuilder()
+                                    .Text("\\" + std::string(lead, 'a'))
+                                    .Text("x/y//z///")
+                                    .Text(std::string(40, '/'))
+                                    .Chunk()});
+    ExpectSameAsReference(file, file.size(), "lead " + std::to_string(lead));
+    const Bytes whole = ReferenceWalk(file, file.size()).stored;
+    for (const std::size_t capacity : {std::size_t{0}, std::size_t{128}}) {
+      MemoryInput input(file);
+      MemorySink sink(capacity);
+      const Extraction e = Extract(input, sink);
+      EXPECT_EQ(e.status.number(), errors::kShortWrite) << "lead " << lead;
+      EXPECT_EQ(e.stored, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(capacity)))
+          << "lead " << lead;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace verslab::testing

@@ -101,6 +101,11 @@ Status LyricScanner::ScanStep() {
 }
 
 Status LyricScanner::ApplyCharacterRule(std::span<const std::uint8_t> text) {
+  // A byte puts two at most.
+  if (2 * text.size() < out_.Room()) {
+    for (const std::uint8_t b : text) (void)ApplyCharacterRule<false>(b);
+    return {};
+  }
   for (const std::uint8_t b : text) {
     if (Status s = ApplyCharacterRule(b); !s.ok()) return s;
   }

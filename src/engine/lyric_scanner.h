@@ -38,16 +38,26 @@ class LyricScanner {
   Status WalkChunk();
   Status WalkBuffered();
   Status ScanStep();
-  // The character rule, for one byte of a text event.
+  // The character rule, for one byte of a text event. Unchecked, for callers
+  // that made sure the output block has room: no put can then fill it, so
+  // there is no write to fail and none to test.
+  template <bool kChecked = true>
   Status ApplyCharacterRule(std::uint8_t b) {
     if (b == kSlash || b == kBackslash) {
       if (lyricTrack_ > 0) {
-        if (Status s = StepTest(out_.PutLineEnd(), Segment::kLyricScanner); !s.ok()) return s;
+        if constexpr (kChecked) {
+          if (Status s = StepTest(out_.PutLineEnd(), Segment::kLyricScanner); !s.ok()) return s;
+        } else {
+          out_.Append('\r', '\n');
+        }
       }
       if (b == kBackslash) lyricTrack_ = trackNo_;
       return {};
     }
-    if (lyricTrack_ == trackNo_) return StepTest(out_.PutByte(b), Segment::kLyricScanner);
+    if (lyricTrack_ == trackNo_) {
+      if constexpr (kChecked) return StepTest(out_.PutByte(b), Segment::kLyricScanner);
+      out_.Append(b);
+    }
     return {};
   }
   Status ApplyCharacterRule(std::span<const std::uint8_t> text);
