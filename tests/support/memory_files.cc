@@ -10,8 +10,10 @@ namespace verslab::testing {
 ReadOutcome MemoryInput::ReadUpTo(std::uint8_t* into, std::size_t count) {
   ++requests_;
   lastRequest_ = count;
+  if (lastShort_) ++readsAfterShort_;
   if (requests_ == failingRead_) return {0, failError_};
   const std::size_t n = std::min(count, data_.size() - pos_);
+  lastShort_ = n < count;
   if (n > 0) std::memcpy(into, data_.data() + pos_, n);
   pos_ += n;
   return {n, errors::kNone};

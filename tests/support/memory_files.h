@@ -34,6 +34,9 @@ class MemoryInput final : public InputSource {
   std::uint64_t SizeOf(std::string_view) override { return size_; }
 
   int Requests() const { return requests_; }
+  // Requests made after one came back short, and whether the last did.
+  int ReadsAfterShort() const { return readsAfterShort_; }
+  bool LastReadWasShort() const { return lastShort_; }
   std::size_t LastRequestSize() const { return lastRequest_; }
   std::size_t Position() const { return pos_; }
 
@@ -43,6 +46,8 @@ class MemoryInput final : public InputSource {
   std::size_t pos_ = 0;
   int requests_ = 0;
   std::size_t lastRequest_ = 0;
+  int readsAfterShort_ = 0;
+  bool lastShort_ = false;
   int failingRead_ = 0;
   ErrorNumber failError_ = errors::kNone;
 };
