@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -108,12 +109,27 @@ std::vector<Case> Cases() {
   };
 }
 
+// Each regular .kar file in `dir` with its bytes and modification time.
+std::map<std::string, std::pair<Bytes, std::int64_t>> KarFilesIn(const fs::path& dir) {
+  std::map<std::string, std::pair<Bytes, std::int64_t>> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".kar" || !entry.is_regular_file()) continue;
+    struct stat st {};
+    stat(entry.path().c_str(), &st);
+    files[entry.path().filename()] = {ReadFile(entry.path()),
+                                      st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec};
+  }
+  return files;
+}
+
 TEST(EndToEnd, EveryOrdinaryEndOfARun) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (c.setup) c.setup(dir);
+    const auto inputsBefore = KarFilesIn(dir.path());
     const ToolResult r = RunVerslab(dir.path(), c.args);
+    EXPECT_EQ(KarFilesIn(dir.path()), inputsBefore) << "an input changed";
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.console, c.console);
     EXPECT_TRUE(std::regex_match(r.out, std::regex(c.outPattern))) << "stdout: " << r.out;

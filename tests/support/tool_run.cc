@@ -1,6 +1,7 @@
 #include "support/tool_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <termios.h>
 #include <sys/wait.h>
@@ -92,6 +93,14 @@ Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& 
     if (options.dataLimit != RLIM_INFINITY) {
       const rlimit limit{options.dataLimit, options.dataLimit};
       setrlimit(RLIMIT_DATA, &limit);
+    }
+    if (options.fileSizeLimit != RLIM_INFINITY) {
+      const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.user != 0 && (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 ||
+                              setuid(options.user) != 0)) {
+      _exit(123);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(122);

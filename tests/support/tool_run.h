@@ -37,7 +37,9 @@ class TempDir {
 
 struct RunOptions {
   std::vector<std::string> env;  // NAME=value, added to a minimal environment
-  rlim_t dataLimit = RLIM_INFINITY;  // RLIMIT_DATA of the run, in bytes
+  rlim_t dataLimit = RLIM_INFINITY;      // RLIMIT_DATA of the run, in bytes
+  rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
+  uid_t user = 0;                        // when not 0, the run drops to this user (and group)
   // Called with the child's pid once it runs; the console file grows as it goes.
   std::function<void(pid_t, const std::filesystem::path& consoleFile)> whileRunning;
 };

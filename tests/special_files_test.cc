@@ -1,0 +1,235 @@
+// The whole tool on what users' disks hold besides plain files: pipes,
+// devices, links, huge sparse files, awkward names, full and read-only
+// file systems, size limits. Every run ends as documented and no input is
+// ever changed.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "support/kar_builder.h"
+#include "support/tool_run.h"
+
+namespace verslab::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kWait = "\r\nPlease wait !\r\n";
+const std::string kTrailer =
+    "\r\n\r\n\r\n                <<<  This text was ripped with VERSLAB.  >>> \r\n\r\n";
+constexpr uid_t kNobody = 65534;
+
+
+Bytes Song() { return KarFile({TrackBuilder().Text("\\Hel").Note(60, 96).Text("lo/world").Chunk()}); }
+const std::string kSongLyric = "Hello\r\nworld" + kTrailer;
+
+// A lyric of `size` bytes, in one line.
+Bytes LongSong(std::size_t size) {
+  TrackBuilder t;
+  t.Text("\\");
+  for (std::size_t done = 0; done < size; done += 100) t.Text(std::string(std::min<std::size_t>(100, size - done), 'q'));
+  return KarFile({t.Chunk()});
+}
+
+// Bytes and modification time of a file, to show that a run left it alone.
+struct Snapshot {
+  explicit Snapshot(const fs::path& file) : bytes(ReadFile(file)) {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    mtime = st.st_mtim;
+  }
+  bool operator==(const Snapshot& o) const {
+    return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+  Bytes bytes;
+  timespec mtime{};
+};
+
+TEST(SpecialFiles, AwkwardNames) {
+  // A path of 1000 characters: five directories and a name.
+  std::string thousand;
+  for (char c = 'a'; c < 'f'; ++c) thousand += std::string(190, c) + "/";
+  thousand += std::string(1000 - thousand.size() - 4, 'n') + ".kar";
+  struct Name {
+    std::string input, output;
+  };
+  const Name names[] = {
+      {"with blanks .kar", "with blanks .txt"},
+      {"quo\"te's.kar", "quo\"te's.txt"},
+      {"new\nline.kar", "new\nline.txt"},
+      {"-leading-dash.kar", "-leading-dash.txt"},
+      {"--.kar", "--.txt"},
+      {"caf\xE9-\xFF\xFE.KAR", "caf\xE9-\xFF\xFE.txt"},
+      {thousand, thousand.substr(0, thousand.size() - 3) + "txt"},
+  };
+  ASSERT_EQ(thousand.size(), 1000u);
+  for (const Name& n : names) {
+    SCOPED_TRACE(n.input);
+    TempDir dir;
+    fs::create_directories((dir / n.input).parent_path());
+    WriteFile(dir / n.input, Song());
+    const Snapshot before(dir / n.input);
+    const ToolResult r = RunVerslab(dir.path(), {n.input});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, kWait + n.output + " file was created\r\n");
+    EXPECT_EQ(ReadText(dir / n.output), kSongLyric);
+    EXPECT_TRUE(Snapshot(dir / n.input) == before);
+  }
+}
+
+TEST(SpecialFiles, LinksDevicesAndSparseFiles) {
+  struct Kind {
+    const char* name;
+    std::function<void(const TempDir&)> setup;  // makes in.kar
+    int status;
+    std::string lyric;
+  };
+  const Kind kinds[] = {
+      {"a link to a song",
+       [](const TempDir& d) {
+         WriteFile(d / "real.kar", Song());
+         fs::create_symlink("real.kar", d / "in.kar");
+       },
+       0, kSongLyric},
+      {"a read-only song",
+       [](const TempDir& d) {
+         WriteFile(d / "in.kar", Song());
+         fs::permissions(d / "in.kar", fs::perms::owner_read);
+       },
+       0, kSongLyric},
+      // A device has no size: the reader wants a whole block and gets zeros,
+      // which read as a header with no tracks.
+      {"a link to /dev/zero", [](const TempDir& d) { fs::create_symlink("/dev/zero", d / "in.kar"); }, 0,
+       kTrailer},
+      {"a link to /dev/null", [](const TempDir& d) { fs::create_symlink("/dev/null", d / "in.kar"); }, 100,
+       ""},
+      {"5 GiB of nothing",
+       [](const TempDir& d) {
+         WriteFile(d / "in.kar", {});
+         fs::resize_file(d / "in.kar", 5ull << 30);
+       },
+       0, kTrailer},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    k.setup(dir);
+    const ToolResult r = RunVerslab(dir.path(), {"in.kar"});
+    EXPECT_EQ(r.status, k.status);
+    if (k.status == 0) {
+      EXPECT_EQ(r.console, kWait + "in.txt file was created\r\n");
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n"))) << r.out;
+    }
+    EXPECT_EQ(ReadText(dir / "in.txt"), k.lyric);
+  }
+}
+
+TEST(SpecialFiles, APipeWithLessThanABlockEndsWith100) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.kar").c_str(), 0644), 0);
+  RunOptions options;
+  options.whileRunning = [&](pid_t, const fs::path&) {
+    const int fd = open((dir / "pipe.kar").c_str(), O_WRONLY);
+    const Bytes song = Song();
+    EXPECT_EQ(write(fd, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+    close(fd);
+  };
+  const ToolResult r = RunVerslab(dir.path(), {"pipe.kar"}, options);
+  EXPECT_EQ(r.status, 100);
+  EXPECT_EQ(ReadText(dir / "pipe.txt"), "");
+}
+
+TEST(SpecialFiles, AFileSizeLimitKeepsTheCompleteBlocks) {
+  TempDir dir;
+  WriteFile(dir / "song.kar", LongSong(5000));
+  const Snapshot before(dir / "song.kar");
+  RunOptions options;
+  options.fileSizeLimit = 1000;
+  const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 0002:[0-9A-F]{4}\\.\r\n"))) << r.out;
+  // 1000 bytes fit: seven blocks whole, the eighth cut by the limit.
+  EXPECT_EQ(ReadText(dir / "song.txt"), std::string(1000, 'q'));
+  EXPECT_TRUE(Snapshot(dir / "song.kar") == before);
+}
+
+// A tmpfs of its own, where the system lets the tests mount one.
+class OwnMount {
+ public:
+  OwnMount(const fs::path& at, const char* options) : at_(at) {
+    fs::create_directory(at);
+    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~OwnMount() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+TEST(SpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
+  TempDir dir;
+  OwnMount tiny(dir / "tiny", "size=8k");
+  if (!tiny.mounted()) GTEST_SKIP() << "mounting is not allowed here";
+  WriteFile(dir / "song.kar", LongSong(20000));
+  fs::create_symlink(dir / "tiny" / "song.txt", dir / "song.txt");
+  const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 0002:[0-9A-F]{4}\\.\r\n"))) << r.out;
+  const std::string kept = ReadText(dir / "tiny" / "song.txt");
+  EXPECT_EQ(kept.size() % 128, 0u);
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_EQ(kept, std::string(kept.size(), 'q'));
+}
+
+TEST(SpecialFiles, AReadOnlyFileSystemRefusesTheLyricFile) {
+  TempDir dir;
+  OwnMount ro(dir / "ro", "ro");
+  if (!ro.mounted()) GTEST_SKIP() << "mounting is not allowed here";
+  fs::create_symlink(fs::path("ro") / "song.txt", dir / "song.txt");
+  WriteFile(dir / "song.kar", Song());
+  const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, kWait + "Can't open file song.txt for write. \r\n");
+}
+
+// Permissions only bind an ordinary user; as root the run drops to nobody.
+TEST(SpecialFiles, AsAnOrdinaryUserPermissionsAreMessagesNotFailures) {
+  if (geteuid() != 0 && getuid() == kNobody) GTEST_SKIP();
+  RunOptions options;
+  if (geteuid() == 0) options.user = kNobody;
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::create_directory(dir / "locked");
+  WriteFile(dir / "locked" / "song.kar", Song());
+  fs::permissions(dir / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+  WriteFile(dir / "secret.kar", Song());
+  fs::permissions(dir / "secret.kar", fs::perms::none);
+
+  const ToolResult unreadable = RunVerslab(dir.path(), {"secret.kar"}, options);
+  EXPECT_EQ(unreadable.status, 0);
+  EXPECT_EQ(unreadable.console, kWait + "Can't open file secret.kar for read. \r\n");
+  EXPECT_FALSE(fs::exists(dir / "secret.txt"));
+
+  const ToolResult unwritable = RunVerslab(dir.path(), {"locked/song.kar"}, options);
+  EXPECT_EQ(unwritable.status, 0);
+  EXPECT_EQ(unwritable.console, kWait + "Can't open file locked/song.txt for write. \r\n");
+  EXPECT_FALSE(fs::exists(dir / "locked" / "song.txt"));
+}
+
+}  // namespace
+}  // namespace verslab::testing
