@@ -8,6 +8,7 @@
 
 #include "support/kar_builder.h"
 #include "support/memory_files.h"
+#include "support/random_kar.h"
 #include "support/reference_walk.h"
 
 namespace verslab::testing {
@@ -24,72 +25,8 @@ void ExpectSameAsReference(const Bytes& file, std::uint64_t reportedSize, const 
   ASSERT_EQ(input.Requests(), reference.requests) << what;
 }
 
-class Generator {
- public:
-  explicit Generator(std::uint32_t seed) : rng_(seed) {}
-
-  unsigned Below(unsigned n) { return static_cast<unsigned>(rng_() % n); }
-  bool OneIn(unsigned n) { return Below(n) == 0; }
-
-  std::string Text() {
-    static constexpr char kAlphabet[] = "abcdefgh ,'/\\\\\xFF\x01\r\n";
-    std::string t(Below(OneIn(20) ? 256 : 12), ' ');
-    for (char& c : t) c = kAlphabet[Below(sizeof kAlphabet - 1)];
-    return t;
-  }
-
-  Bytes Events() {
-    TrackBuilder t;
-    const unsigned count = Below(300);
-    for (unsigned i = 0; i < count; ++i) {
-      switch (Below(8)) {
-        case 0:
-        case 1: t.Text(Text(), Below(200)); break;  // long texts get the two-byte length
-        case 2: t.Meta(static_cast<std::uint8_t>(Below(8)), Text(), Below(50)); break;
-        case 3: t.Raw({0xFF}); break;
-        case 4: t.Raw({0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}); break;
-        default: t.Note(static_cast<std::uint8_t>(40 + Below(50)), 1 + Below(900), Below(300));
-      }
-    }
-    return t.Events();
-  }
-
-  // A track chunk whose declared length is mostly right, sometimes not.
-  Bytes Chunk() {
-    const Bytes events = Events();
-    std::uint32_t length = static_cast<std::uint32_t>(events.size());
-    if (OneIn(6)) length = Below(static_cast<unsigned>(events.size()) + 300);
-    if (OneIn(20)) length += 0x10000u * (1 + Below(3));
-    Bytes out = BytesOf(OneIn(30) ? "JUNK" : "MTrk");
-    AppendBigEndian(out, length, 4);
-    out.insert(out.end(), events.begin(), events.end());
-    return out;
-  }
-
-  Bytes File() {
-    const unsigned tracks = Below(7);
-    Bytes file = HeaderChunk(static_cast<std::uint16_t>(Below(3)),
-                             static_cast<std::uint16_t>(tracks + (OneIn(10) ? Below(5) : 0)));
-    for (unsigned i = 0; i < tracks; ++i) {
-      const Bytes c = Chunk();
-      file.insert(file.end(), c.begin(), c.end());
-    }
-    if (OneIn(5)) file.resize(Below(static_cast<unsigned>(file.size()) + 1));
-    return file;
-  }
-
-  std::uint64_t ReportedSize(const Bytes& file) {
-    if (OneIn(10)) return 0;
-    if (OneIn(10)) return Below(static_cast<unsigned>(file.size()) + 1000);
-    return file.size();
-  }
-
- private:
-  std::mt19937 rng_;
-};
-
 TEST(Differential, GeneratedFiles) {
-  Generator g(20261222);
+  RandomKar g(20261222);
   for (int i = 0; i < 3000; ++i) {
     const Bytes file = g.File();
     ExpectSameAsReference(file, g.ReportedSize(file), "file " + std::to_string(i));
@@ -99,7 +36,7 @@ TEST(Differential, GeneratedFiles) {
 // Files that reach over one or two block boundaries, each chunk cut loose
 // from the block grid by a random lead.
 TEST(Differential, FilesAcrossBlockBoundaries) {
-  Generator g(64000);
+  RandomKar g(64000);
   for (int i = 0; i < 60; ++i) {
     std::vector<Bytes> tracks;
     std::size_t size = 14;
