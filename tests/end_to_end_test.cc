@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "support/fixtures.h"
 #include "support/kar_builder.h"
 #include "support/tool_run.h"
 
@@ -23,16 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kWait = "\r\nPlease wait !\r\n";
-const std::string kTrailer =
-    "\r\n\r\n\r\n                <<<  This text was ripped with VERSLAB.  >>> \r\n\r\n";
 
-Bytes SongFile() {
-  return KarFile({TrackBuilder().Text("@KTest").Chunk(),
-                  TrackBuilder().Text("\\Hel").Note(60, 96).Text("lo/").Note(62, 96).Text("world").Chunk()});
-}
-std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
-const std::string kSongLyric = "Hello\r\nworld" + kTrailer;
 
 // A lyric that fills more than one 128-byte block.
 Bytes LongSongFile() {
@@ -55,57 +47,57 @@ struct Case {
 std::vector<Case> Cases() {
   const auto song = [](const TempDir& d) { WriteFile(d / "song.kar", SongFile()); };
   return {
-      {"success", song, {"song.kar"}, 0, kWait + "song.txt file was created\r\n", "", {},
+      {"success", song, {"song.kar"}, 0, kPleaseWait + "song.txt file was created\r\n", "", {},
        {{"song.txt", kSongLyric}}},
       {"upper-case name keeps its case but for txt",
        [](const TempDir& d) { WriteFile(d / "SONG.KAR", SongFile()); }, {"SONG.KAR"}, 0,
-       kWait + "SONG.txt file was created\r\n", "", {}, {{"SONG.txt", kSongLyric}}},
+       kPleaseWait + "SONG.txt file was created\r\n", "", {}, {{"SONG.txt", kSongLyric}}},
       {"blanks inside a name, further parameters ignored",
        [](const TempDir& d) { WriteFile(d / "My Song.kar", SongFile()); },
-       {" ", "My Song.kar", "extra.kar"}, 0, kWait + "My Song.txt file was created\r\n", "",
+       {" ", "My Song.kar", "extra.kar"}, 0, kPleaseWait + "My Song.txt file was created\r\n", "",
        {"extra.txt"}, {{"My Song.txt", kSongLyric}}},
       {"wrong extension", song, {"song.mid"}, 0,
-       kWait + "\r\n Please use .KAR extension !!!\r\n\r\n", "", {"song.txt"}, {}},
+       kPleaseWait + "\r\n Please use .KAR extension !!!\r\n\r\n", "", {"song.txt"}, {}},
       {"an option is no option", song, {"-h"}, 0,
-       kWait + "\r\n Please use .KAR extension !!!\r\n\r\n", "", {}, {}},
+       kPleaseWait + "\r\n Please use .KAR extension !!!\r\n\r\n", "", {}, {}},
       {"input missing", nullptr, {"none.kar"}, 0,
-       kWait + "Can't open file none.kar for read. \r\n", "", {"none.txt"}, {}},
+       kPleaseWait + "Can't open file none.kar for read. \r\n", "", {"none.txt"}, {}},
       {"input is a directory", [](const TempDir& d) { fs::create_directory(d / "dir.kar"); },
-       {"dir.kar"}, 0, kWait + "Can't open file dir.kar for read. \r\n", "", {"dir.txt"}, {}},
+       {"dir.kar"}, 0, kPleaseWait + "Can't open file dir.kar for read. \r\n", "", {"dir.txt"}, {}},
       {"lyric name is a directory",
        [](const TempDir& d) {
          WriteFile(d / "song.kar", SongFile());
          fs::create_directory(d / "song.txt");
        },
-       {"song.kar"}, 0, kWait + "Can't open file song.txt for write. \r\n", "", {}, {}},
+       {"song.kar"}, 0, kPleaseWait + "Can't open file song.txt for write. \r\n", "", {}, {}},
       {"lyric name is a link to the input",
        [](const TempDir& d) {
          WriteFile(d / "song.kar", SongFile());
          fs::create_symlink("song.kar", d / "song.txt");
        },
-       {"song.kar"}, 0, kWait + "Can't open file song.txt for write. \r\n", "", {},
+       {"song.kar"}, 0, kPleaseWait + "Can't open file song.txt for write. \r\n", "", {},
        {{"song.kar", AsText(SongFile())}}},
       {"existing lyric file is written anew",
        [](const TempDir& d) {
          WriteFile(d / "song.kar", SongFile());
          WriteFile(d / "song.txt", Bytes(5000, 'z'));
        },
-       {"song.kar"}, 0, kWait + "song.txt file was created\r\n", "", {},
+       {"song.kar"}, 0, kPleaseWait + "song.txt file was created\r\n", "", {},
        {{"song.txt", kSongLyric}}},
-      {"empty input", [](const TempDir& d) { WriteFile(d / "e.kar", {}); }, {"e.kar"}, 100, kWait,
+      {"empty input", [](const TempDir& d) { WriteFile(d / "e.kar", {}); }, {"e.kar"}, 100, kPleaseWait,
        "Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n", {}, {{"e.txt", ""}}},
       {"full disk during the scan",
        [](const TempDir& d) {
          WriteFile(d / "long.kar", LongSongFile());
          fs::create_symlink("/dev/full", d / "long.txt");
        },
-       {"long.kar"}, 101, kWait, "Runtime error 101 at 0002:[0-9A-F]{4}\\.\r\n", {}, {}},
+       {"long.kar"}, 101, kPleaseWait, "Runtime error 101 at 0002:[0-9A-F]{4}\\.\r\n", {}, {}},
       {"full disk at the close",
        [](const TempDir& d) {
          WriteFile(d / "song.kar", SongFile());
          fs::create_symlink("/dev/full", d / "song.txt");
        },
-       {"song.kar"}, 101, kWait, "Runtime error 101 at 0003:[0-9A-F]{4}\\.\r\n", {}, {}},
+       {"song.kar"}, 101, kPleaseWait, "Runtime error 101 at 0003:[0-9A-F]{4}\\.\r\n", {}, {}},
   };
 }
 
@@ -169,7 +161,7 @@ TEST(EndToEnd, NamesLongerThanTheHostsPathLimit) {
 
   const ToolResult r = RunVerslab(dir.path(), {rel + "deep.kar"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, kWait + rel + "deep.txt file was created\r\n");
+  EXPECT_EQ(r.console, kPleaseWait + rel + "deep.txt file was created\r\n");
   ASSERT_EQ(fchdir(deepest), 0);
   EXPECT_EQ(ReadText("deep.txt"), kSongLyric);
   fs::current_path(saved);
@@ -189,7 +181,7 @@ TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
     RunOptions options;
     options.dataLimit = kib * 1024;
     const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
-    if (r.console.rfind(kWait, 0) != 0) continue;  // the process could not even start
+    if (r.console.rfind(kPleaseWait, 0) != 0) continue;  // the process could not even start
     SCOPED_TRACE(std::to_string(kib) + " KiB");
     if (r.status == 0) {
       EXPECT_EQ(ReadText(dir / "song.txt"), kSongLyric);
@@ -198,7 +190,7 @@ TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
     EXPECT_EQ(r.status, 203);
     EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 203 at 000[13]:[0-9A-F]{4}\\.\r\n")))
         << r.out;
-    EXPECT_EQ(r.console, kWait);
+    EXPECT_EQ(r.console, kPleaseWait);
     if (r.out.find(" at 0001:") != std::string::npos) {
       ++refused;
       EXPECT_EQ(ReadText(dir / "song.txt"), "") << "created, and left empty";
@@ -229,7 +221,7 @@ TEST(EndToEnd, BreakSignalsEndTheRunAtOnceWith255) {
     };
     const ToolResult r = RunVerslab(dir.path(), {"wait.kar"}, options);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.console, kWait) << "nothing of the tool's own after the break";
+    EXPECT_EQ(r.console, kPleaseWait) << "nothing of the tool's own after the break";
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(dir / "wait.txt"));
   }
@@ -253,7 +245,7 @@ TEST(EndToEnd, BreakKeyLetsTheExtractionFinishThenEndsWith255) {
   };
   const ToolResult r = RunVerslab(dir.path(), {"pipe.kar"}, options);
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.console, kWait + "pipe.txt file was created\r\n^C\r\n");
+  EXPECT_EQ(r.console, kPleaseWait + "pipe.txt file was created\r\n^C\r\n");
   EXPECT_EQ(ReadText(dir / "pipe.txt"), kSongLyric);
 }
 

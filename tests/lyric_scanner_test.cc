@@ -6,39 +6,39 @@
 #include <string>
 #include <utility>
 
+#include "support/fixtures.h"
 #include "support/kar_builder.h"
 #include "support/memory_files.h"
 
 namespace verslab {
 namespace {
 
+using testing::AsText;
 using testing::Bytes;
 using testing::BytesOf;
 using testing::Concat;
 using testing::Extract;
 using testing::Extraction;
 using testing::HeaderChunk;
+using testing::kTrailerBlock;
 using testing::KarFile;
 using testing::MemoryInput;
 using testing::MemorySink;
 using testing::TrackBuilder;
 using testing::TrackChunk;
 
-const std::string kTrailer =
-    "\r\n\r\n\r\n                <<<  This text was ripped with VERSLAB.  >>> \r\n\r\n";
 
-std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 // The lyric that a file gives, trailer checked and taken off.
 std::string LyricOf(const Bytes& file) {
   const Extraction e = Extract(file);
   EXPECT_TRUE(e.status.ok()) << "failed with " << e.status.number();
   const std::string out = AsText(e.stored);
-  if (out.size() < kTrailer.size() || out.substr(out.size() - kTrailer.size()) != kTrailer) {
+  if (out.size() < kTrailerBlock.size() || out.substr(out.size() - kTrailerBlock.size()) != kTrailerBlock) {
     ADD_FAILURE() << "no trailer block at the end";
     return out;
   }
-  return out.substr(0, out.size() - kTrailer.size());
+  return out.substr(0, out.size() - kTrailerBlock.size());
 }
 
 TEST(LyricScanner, WorkedExampleGivesItsEightyEightBytes) {
@@ -53,7 +53,7 @@ TEST(LyricScanner, WorkedExampleGivesItsEightyEightBytes) {
   ASSERT_EQ(file.size(), 86u);
   const Extraction e = Extract(file);
   ASSERT_TRUE(e.status.ok());
-  EXPECT_EQ(AsText(e.stored), "Hello\r\nworld\r\nBye" + kTrailer);
+  EXPECT_EQ(AsText(e.stored), "Hello\r\nworld\r\nBye" + kTrailerBlock);
   EXPECT_EQ(e.stored.size(), 88u);
 }
 
@@ -209,7 +209,7 @@ TEST(LyricScanner, WritesGoOutInWholeBlocksAndTheRestAtTheEnd) {
   MemorySink sink;
   const Extraction e = Extract(input, sink);
   ASSERT_TRUE(e.status.ok());
-  EXPECT_EQ(e.stored.size(), 250 + kTrailer.size());
+  EXPECT_EQ(e.stored.size(), 250 + kTrailerBlock.size());
   EXPECT_EQ(sink.Writes(), 3);  // 128, 128, and the 65 left at the flush
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "support/fixtures.h"
 #include "support/kar_builder.h"
 #include "support/tool_run.h"
 
@@ -22,14 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kWait = "\r\nPlease wait !\r\n";
-const std::string kTrailer =
-    "\r\n\r\n\r\n                <<<  This text was ripped with VERSLAB.  >>> \r\n\r\n";
 constexpr uid_t kNobody = 65534;
 
 
-Bytes Song() { return KarFile({TrackBuilder().Text("\\Hel").Note(60, 96).Text("lo/world").Chunk()}); }
-const std::string kSongLyric = "Hello\r\nworld" + kTrailer;
 
 // A lyric of `size` bytes, in one line.
 Bytes LongSong(std::size_t size) {
@@ -75,11 +71,11 @@ TEST(SpecialFiles, AwkwardNames) {
     SCOPED_TRACE(n.input);
     TempDir dir;
     fs::create_directories((dir / n.input).parent_path());
-    WriteFile(dir / n.input, Song());
+    WriteFile(dir / n.input, SongFile());
     const Snapshot before(dir / n.input);
     const ToolResult r = RunVerslab(dir.path(), {n.input});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.console, kWait + n.output + " file was created\r\n");
+    EXPECT_EQ(r.console, kPleaseWait + n.output + " file was created\r\n");
     EXPECT_EQ(ReadText(dir / n.output), kSongLyric);
     EXPECT_TRUE(Snapshot(dir / n.input) == before);
   }
@@ -95,20 +91,20 @@ TEST(SpecialFiles, LinksDevicesAndSparseFiles) {
   const Kind kinds[] = {
       {"a link to a song",
        [](const TempDir& d) {
-         WriteFile(d / "real.kar", Song());
+         WriteFile(d / "real.kar", SongFile());
          fs::create_symlink("real.kar", d / "in.kar");
        },
        0, kSongLyric},
       {"a read-only song",
        [](const TempDir& d) {
-         WriteFile(d / "in.kar", Song());
+         WriteFile(d / "in.kar", SongFile());
          fs::permissions(d / "in.kar", fs::perms::owner_read);
        },
        0, kSongLyric},
       // A device has no size: the reader wants a whole block and gets zeros,
       // which read as a header with no tracks.
       {"a link to /dev/zero", [](const TempDir& d) { fs::create_symlink("/dev/zero", d / "in.kar"); }, 0,
-       kTrailer},
+       kTrailerBlock},
       {"a link to /dev/null", [](const TempDir& d) { fs::create_symlink("/dev/null", d / "in.kar"); }, 100,
        ""},
       {"5 GiB of nothing",
@@ -116,7 +112,7 @@ TEST(SpecialFiles, LinksDevicesAndSparseFiles) {
          WriteFile(d / "in.kar", {});
          fs::resize_file(d / "in.kar", 5ull << 30);
        },
-       0, kTrailer},
+       0, kTrailerBlock},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
@@ -125,7 +121,7 @@ TEST(SpecialFiles, LinksDevicesAndSparseFiles) {
     const ToolResult r = RunVerslab(dir.path(), {"in.kar"});
     EXPECT_EQ(r.status, k.status);
     if (k.status == 0) {
-      EXPECT_EQ(r.console, kWait + "in.txt file was created\r\n");
+      EXPECT_EQ(r.console, kPleaseWait + "in.txt file was created\r\n");
       EXPECT_EQ(r.out, "");
     } else {
       EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n"))) << r.out;
@@ -140,7 +136,7 @@ TEST(SpecialFiles, APipeWithLessThanABlockEndsWith100) {
   RunOptions options;
   options.whileRunning = [&](pid_t, const fs::path&) {
     const int fd = open((dir / "pipe.kar").c_str(), O_WRONLY);
-    const Bytes song = Song();
+    const Bytes song = SongFile();
     EXPECT_EQ(write(fd, song.data(), song.size()), static_cast<ssize_t>(song.size()));
     close(fd);
   };
@@ -200,10 +196,10 @@ TEST(SpecialFiles, AReadOnlyFileSystemRefusesTheLyricFile) {
   OwnMount ro(dir / "ro", "ro");
   if (!ro.mounted()) GTEST_SKIP() << "mounting is not allowed here";
   fs::create_symlink(fs::path("ro") / "song.txt", dir / "song.txt");
-  WriteFile(dir / "song.kar", Song());
+  WriteFile(dir / "song.kar", SongFile());
   const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, kWait + "Can't open file song.txt for write. \r\n");
+  EXPECT_EQ(r.console, kPleaseWait + "Can't open file song.txt for write. \r\n");
 }
 
 // Permissions only bind an ordinary user; as root the run drops to nobody.
@@ -214,20 +210,20 @@ TEST(SpecialFiles, AsAnOrdinaryUserPermissionsAreMessagesNotFailures) {
   TempDir dir;
   fs::permissions(dir.path(), fs::perms::all);
   fs::create_directory(dir / "locked");
-  WriteFile(dir / "locked" / "song.kar", Song());
+  WriteFile(dir / "locked" / "song.kar", SongFile());
   fs::permissions(dir / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
-  WriteFile(dir / "secret.kar", Song());
+  WriteFile(dir / "secret.kar", SongFile());
   fs::permissions(dir / "secret.kar", fs::perms::none);
 
   const ToolResult unreadable = RunVerslab(dir.path(), {"secret.kar"}, options);
   EXPECT_EQ(unreadable.status, 0);
-  EXPECT_EQ(unreadable.console, kWait + "Can't open file secret.kar for read. \r\n");
+  EXPECT_EQ(unreadable.console, kPleaseWait + "Can't open file secret.kar for read. \r\n");
   EXPECT_FALSE(fs::exists(dir / "secret.txt"));
 
   const ToolResult unwritable = RunVerslab(dir.path(), {"locked/song.kar"}, options);
   EXPECT_EQ(unwritable.status, 0);
-  EXPECT_EQ(unwritable.console, kWait + "Can't open file locked/song.txt for write. \r\n");
+  EXPECT_EQ(unwritable.console, kPleaseWait + "Can't open file locked/song.txt for write. \r\n");
   EXPECT_FALSE(fs::exists(dir / "locked" / "song.txt"));
 }
 
