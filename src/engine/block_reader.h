@@ -82,7 +82,7 @@ class BlockReader {
 
   void CloseReader() { blockBuffer_.reset(); }
 
-  // Counters, for tests and the scanner's bulk skip.
+  // The counters, for tests and measurements.
   std::uint64_t FileSize() const { return fileSize_; }
   std::uint64_t BlockCount() const { return blockCount_; }
   std::uint64_t BlocksRead() const { return blocksRead_; }

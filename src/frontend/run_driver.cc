@@ -25,31 +25,6 @@ void EndIfFailed(const Status& status) {
   if (!status.ok()) EndRunWithReport(status);
 }
 
-}  // namespace
-
-std::optional<std::string_view> FirstParameter(std::span<const char* const> args) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (!std::all_of(arg.begin(), arg.end(), IsSeparator)) return arg;
-  }
-  return std::nullopt;
-}
-
-bool PassesExtensionTest(std::string_view parameter) {
-  if (parameter.size() < kKarExtension.size()) return false;
-  const std::string_view last = parameter.substr(parameter.size() - kKarExtension.size());
-  return std::equal(last.begin(), last.end(), kKarExtension.begin(), [](char c, char want) {
-    return (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == want;
-  });
-}
-
-std::string OutputName(std::string_view parameter) {
-  std::string name(parameter.substr(0, parameter.size() - std::min(parameter.size(), kTxtExtension.size())));
-  return name.append(kTxtExtension);
-}
-
-namespace {
-
 [[noreturn]] void Run(std::span<const char* const> args) {
   const std::optional<std::string_view> parameter = FirstParameter(args);
   if (!parameter) {
@@ -100,6 +75,27 @@ namespace {
 }
 
 }  // namespace
+
+std::optional<std::string_view> FirstParameter(std::span<const char* const> args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (!std::all_of(arg.begin(), arg.end(), IsSeparator)) return arg;
+  }
+  return std::nullopt;
+}
+
+bool PassesExtensionTest(std::string_view parameter) {
+  if (parameter.size() < kKarExtension.size()) return false;
+  const std::string_view last = parameter.substr(parameter.size() - kKarExtension.size());
+  return std::equal(last.begin(), last.end(), kKarExtension.begin(), [](char c, char want) {
+    return (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == want;
+  });
+}
+
+std::string OutputName(std::string_view parameter) {
+  std::string name(parameter.substr(0, parameter.size() - std::min(parameter.size(), kTxtExtension.size())));
+  return name.append(kTxtExtension);
+}
 
 void RunTool(std::span<const char* const> args) {
   InstallBreakHandlers();
