@@ -131,7 +131,7 @@ TEST(EndToEnd, EveryOrdinaryEndOfARun) {
 }
 
 TEST(EndToEnd, AFailedStepKeepsTheCompleteBlocksOnly) {
-  // 100 bytes of lyric, then the data runs out: nothing reached the disk.
+  // 300 bytes of lyric, then the data runs out: two whole blocks are kept.
   TempDir dir;
   TrackBuilder lyric;
   lyric.TextInPieces("\\" + std::string(300, 'w'));

@@ -159,6 +159,17 @@ TEST(SpecialFiles, AFileSizeLimitKeepsTheCompleteBlocks) {
   EXPECT_TRUE(Snapshot(dir / "song.kar") == before);
 }
 
+TEST(SpecialFiles, ClosedStandardStreamsTakeNoFileOfTheRun) {
+  TempDir dir;
+  WriteFile(dir / "e.kar", {});
+  RunOptions options;
+  options.closedStreams = true;
+  const ToolResult r = RunVerslab(dir.path(), {"e.kar"}, options);
+  EXPECT_EQ(r.status, 100);
+  EXPECT_EQ(ReadText(dir / "e.txt"), "") << "the failure report went into the lyric file";
+  EXPECT_EQ(ReadText(dir / "e.kar"), "");
+}
+
 // A tmpfs of its own, where the system lets the tests mount one.
 class OwnMount {
  public:

@@ -34,6 +34,12 @@ void ActOnBreak() {
 }  // namespace
 
 void Open() {
+  // A standard stream that the caller closed is held open on /dev/null, so
+  // that no file of the run takes its number: the failure report written to
+  // descriptor 1 would otherwise land in the lyric file.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) break;
+  }
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty >= 0) consoleFd = tty;
   isTerminal = isatty(consoleFd) == 1;

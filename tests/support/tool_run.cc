@@ -90,6 +90,9 @@ Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& 
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (options.closedStreams) {
+      for (int fd = 0; fd <= 2; ++fd) close(fd);
+    }
     if (options.dataLimit != RLIM_INFINITY) {
       const rlimit limit{options.dataLimit, options.dataLimit};
       setrlimit(RLIMIT_DATA, &limit);

@@ -40,6 +40,7 @@ struct RunOptions {
   rlim_t dataLimit = RLIM_INFINITY;      // RLIMIT_DATA of the run, in bytes
   rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
   uid_t user = 0;                        // when not 0, the run drops to this user (and group)
+  bool closedStreams = false;            // start with descriptors 0, 1 and 2 closed
   // Called with the child's pid once it runs; the console file grows as it goes.
   std::function<void(pid_t, const std::filesystem::path& consoleFile)> whileRunning;
 };
