@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include "engine/block_reader.h"
-#include "engine/lyric_scanner.h"
-#include "engine/lyric_writer.h"
 #include "support/memory_files.h"
 #include "support/reference_walk.h"
 
@@ -34,31 +31,6 @@ std::uint64_t ReportedSize(std::uint8_t mode, std::size_t size) {
   }
 }
 
-struct Run {
-  verslab::Status status;
-  Bytes stored;
-  std::uint64_t handedOut = 0;
-};
-
-Run Extract(verslab::testing::MemoryInput& input) {
-  verslab::testing::MemorySink sink;
-  verslab::BlockReader reader(input);
-  verslab::LyricWriter writer(sink);
-  verslab::LyricScanner scanner(reader, writer);
-  Run run;
-  run.status = reader.OpenReader("fuzz.kar");
-  if (run.status.ok()) run.status = scanner.ScanTracks();
-  if (run.status.ok()) run.status = scanner.WriteTrailer();
-  if (run.status.ok()) {
-    Require(writer.Flush() == verslab::errors::kNone, "flush to memory");
-  }
-  run.stored = sink.Stored();
-  if (reader.BlocksRead() > 0) {
-    run.handedOut = (reader.BlocksRead() - 1) * verslab::BufferSize + reader.BufferPos();
-  }
-  return run;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   verslab::testing::MemoryInput input(file);
   input.ReportSize(reported);
-  const Run run = Extract(input);
+  verslab::testing::MemorySink sink;
+  const verslab::testing::Extraction run = verslab::testing::Extract(input, sink);
 
   Require(run.status.ok() || run.status.number() == verslab::errors::kShortRead,
           "the only failure is the end of the input");
@@ -83,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   verslab::testing::MemoryInput again(file);
   again.ReportSize(reported);
-  const Run second = Extract(again);
+  verslab::testing::MemorySink secondSink;
+  const verslab::testing::Extraction second = verslab::testing::Extract(again, secondSink);
   Require(second.status.number() == run.status.number() && second.stored == run.stored,
           "the same input gives the same output");
 

@@ -53,6 +53,12 @@ void RestoreHandlers() {
   }
 }
 
+// What every end does before its own last words.
+void LeaveRun() {
+  console::RestoreColour();
+  RestoreHandlers();
+}
+
 }  // namespace
 
 void InstallBreakHandlers() {
@@ -62,8 +68,7 @@ void InstallBreakHandlers() {
 }
 
 void EndRun(int status) {
-  console::RestoreColour();
-  RestoreHandlers();
+  LeaveRun();
   _exit(status);
 }
 
@@ -76,8 +81,7 @@ FailureReportLine::FailureReportLine(const Status& failed) {
 }
 
 void EndRunWithReport(const Status& failed) {
-  console::RestoreColour();
-  RestoreHandlers();
+  LeaveRun();
   WriteAll(STDOUT_FILENO, {FailureReportLine(failed).text()});
   _exit(failed.number() & 0xFF);
 }

@@ -35,7 +35,9 @@ Extraction Extract(MemoryInput& input, MemorySink& sink) {
   if (status.ok()) status = scanner.ScanTracks();
   if (status.ok()) status = scanner.WriteTrailer();
   if (status.ok()) status = StepTest(writer.Flush(), Segment::kRunDriver);
-  return {status, sink.Stored()};
+  const std::uint64_t handedOut =
+      reader.BlocksRead() > 0 ? (reader.BlocksRead() - 1) * BufferSize + reader.BufferPos() : 0;
+  return {status, sink.Stored(), handedOut};
 }
 
 Extraction Extract(const Bytes& file) {

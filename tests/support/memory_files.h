@@ -73,6 +73,7 @@ class MemorySink final : public TextSink {
 struct Extraction {
   Status status;  // the first failed step, or ok
   Bytes stored;   // what reached the sink, final flush included on success
+  std::uint64_t handedOut = 0;  // bytes that the reader handed to the scanner
 };
 
 // OpenReader, ScanTracks, WriteTrailer and the closing flush, as a run does.
