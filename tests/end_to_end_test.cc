@@ -91,7 +91,7 @@ std::vector<Case> Cases() {
          WriteFile(d / "long.kar", LongSongFile());
          fs::create_symlink("/dev/full", d / "long.txt");
        },
-       {"long.kar"}, 101, kPleaseWait, "Runtime error 101 at 0002:[0-9A-F]{4}\\.\r\n", {}, {}},
+       {"long.kar"}, 101, kPleaseWait, "Runtime error 101 at 000[24]:[0-9A-F]{4}\\.\r\n", {}, {}},
       {"full disk at the close",
        [](const TempDir& d) {
          WriteFile(d / "song.kar", SongFile());
@@ -209,7 +209,9 @@ void AwaitConsole(const fs::path& consoleFile, const std::string& text) {
   }
 }
 
-TEST(EndToEnd, BreakSignalsEndTheRunAtOnceWith255) {
+// 255 for SIGTERM and SIGHUP; SIGINT ends the run by SIGINT itself, so that
+// the shell that started it stops its loop too.
+TEST(EndToEnd, BreakSignalsEndTheRunAtOnce) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
@@ -220,7 +222,11 @@ TEST(EndToEnd, BreakSignalsEndTheRunAtOnceWith255) {
       kill(pid, sig);
     };
     const ToolResult r = RunVerslab(dir.path(), {"wait.kar"}, options);
-    EXPECT_EQ(r.status, 255);
+    if (sig == SIGINT) {
+      EXPECT_EQ(r.signal, SIGINT);
+    } else {
+      EXPECT_EQ(r.status, 255);
+    }
     EXPECT_EQ(r.console, kPleaseWait) << "nothing of the tool's own after the break";
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(dir / "wait.txt"));

@@ -197,7 +197,8 @@ TEST(LyricScanner, AFullDiskKeepsTheCompleteBlocksOnly) {
   MemorySink sink(128 + 50);
   const Extraction e = Extract(input, sink);
   EXPECT_EQ(e.status.number(), errors::kShortWrite);
-  EXPECT_EQ(e.status.where().segment, static_cast<std::uint16_t>(Segment::kLyricScanner));
+  EXPECT_TRUE(e.status.where().segment == SegmentOf("engine/lyric_scanner.h") ||
+              e.status.where().segment == SegmentOf("engine/lyric_scanner.cc"));
   // The first block landed whole, the second was cut by the disk.
   EXPECT_EQ(AsText(Bytes(e.stored.begin(), e.stored.begin() + 128)), std::string(128, 'a'));
   EXPECT_EQ(sink.Writes(), 2);
@@ -241,7 +242,7 @@ TEST(LyricScanner, EveryFailingStepHasALocationOfItsOwn) {
   std::set<std::pair<std::uint16_t, std::uint16_t>> seen;
   for (const auto& [name, status] : failures) {
     EXPECT_FALSE(status.ok()) << name;
-    EXPECT_NE(status.where().segment, static_cast<std::uint16_t>(Segment::kRunDriver))
+    EXPECT_NE(status.where().segment, SegmentOf("frontend/run_driver.cc"))
         << name << " failed later than meant";
     EXPECT_TRUE(seen.emplace(status.where().segment, status.where().offset).second)
         << name << " shares its location";

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/run_driver.h"
+#include "frontend/naming.h"
 
 namespace verslab {
 namespace {
@@ -45,15 +45,13 @@ TEST(Naming, ExtensionTestAndOutputName) {
 }
 
 TEST(Naming, FirstParameterSkipsArgumentsOfSeparatorsOnly) {
-  using Args = std::vector<const char*>;
-  const auto first = [](const Args& args) {
-    return FirstParameter(std::span<const char* const>(args.data(), args.size()));
-  };
-  EXPECT_FALSE(first({"verslab"}));
-  EXPECT_FALSE(first({"verslab", "", " ", "\t\r\n\x01"}));
-  EXPECT_EQ(first({"verslab", " ", "My Song.kar", "extra"}), "My Song.kar");
-  EXPECT_EQ(first({"verslab", " a.kar "}), " a.kar ") << "kept whole";
-  EXPECT_EQ(first({"verslab", "\xE9.kar"}), "\xE9.kar") << "bytes above 127 are characters";
+  using Args = std::vector<std::string>;
+  const auto first = [](const Args& args) { return FirstParameter(args); };
+  EXPECT_FALSE(first({}));
+  EXPECT_FALSE(first({"", " ", "\t\r\n\x01"}));
+  EXPECT_EQ(first({" ", "My Song.kar", "extra"}), "My Song.kar");
+  EXPECT_EQ(first({" a.kar "}), " a.kar ") << "kept whole";
+  EXPECT_EQ(first({"\xE9.kar"}), "\xE9.kar") << "bytes above 127 are characters";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/error_numbers.h"
-#include "platform/run_end.h"
+#include "platform/failure_report.h"
 
 namespace verslab {
 namespace {

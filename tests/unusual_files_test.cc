@@ -153,7 +153,7 @@ TEST(SpecialFiles, AFileSizeLimitKeepsTheCompleteBlocks) {
   options.fileSizeLimit = 1000;
   const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
   EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 0002:[0-9A-F]{4}\\.\r\n"))) << r.out;
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 000[24]:[0-9A-F]{4}\\.\r\n"))) << r.out;
   // 1000 bytes fit: seven blocks whole, the eighth cut by the limit.
   EXPECT_EQ(ReadText(dir / "song.txt"), std::string(1000, 'q'));
   EXPECT_TRUE(Snapshot(dir / "song.kar") == before);
@@ -195,7 +195,7 @@ TEST(SpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
   fs::create_symlink(dir / "tiny" / "song.txt", dir / "song.txt");
   const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
   EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 0002:[0-9A-F]{4}\\.\r\n"))) << r.out;
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 000[24]:[0-9A-F]{4}\\.\r\n"))) << r.out;
   const std::string kept = ReadText(dir / "tiny" / "song.txt");
   EXPECT_EQ(kept.size() % 128, 0u);
   EXPECT_GT(kept.size(), 0u);

@@ -13,7 +13,7 @@ BlockMemory AllocateZeroed(std::size_t size) {
 
 Status BlockReader::OpenReader(std::string_view name) {
   blockBuffer_ = allocate_(BufferSize);
-  if (!blockBuffer_) return StepTest(errors::kNoMemory, Segment::kBlockReader);
+  if (!blockBuffer_) return StepTest(errors::kNoMemory);
   fileSize_ = input_.SizeOf(name);
   blocksRead_ = 0;
   bufferPos_ = BufferSize;
@@ -32,7 +32,7 @@ Status BlockReader::RefillBuffer() {
   const ErrorNumber code = got.error != errors::kNone ? got.error
                            : got.bytes < readCount_   ? errors::kShortRead
                                                       : errors::kNone;
-  if (Status read = StepTest(code, Segment::kBlockReader); !read.ok()) return read;
+  if (Status read = StepTest(code); !read.ok()) return read;
   // Past the data of a short block the buffer reads as zeros, never as what
   // an earlier block left there: stale bytes would pass for later text.
   std::memset(blockBuffer_.get() + readCount_, 0, BufferSize - readCount_);

@@ -114,11 +114,11 @@ Status LyricScanner::ApplyCharacterRule(std::span<const std::uint8_t> text) {
 
 Status LyricScanner::WriteTrailer() {
   for (int i = 0; i < 3; ++i) {
-    if (Status s = StepTest(out_.PutLineEnd(), Segment::kLyricScanner); !s.ok()) return s;
+    if (Status s = StepTest(out_.PutLineEnd()); !s.ok()) return s;
   }
-  if (Status s = StepTest(out_.PutText(TrailerLine), Segment::kLyricScanner); !s.ok()) return s;
-  if (Status s = StepTest(out_.PutLineEnd(), Segment::kLyricScanner); !s.ok()) return s;
-  return StepTest(out_.PutLineEnd(), Segment::kLyricScanner);
+  if (Status s = StepTest(out_.PutText(TrailerLine)); !s.ok()) return s;
+  if (Status s = StepTest(out_.PutLineEnd()); !s.ok()) return s;
+  return StepTest(out_.PutLineEnd());
 }
 
 }  // namespace verslab

@@ -46,7 +46,7 @@ class LyricScanner {
     if (b == kSlash || b == kBackslash) {
       if (lyricTrack_ > 0) {
         if constexpr (kChecked) {
-          if (Status s = StepTest(out_.PutLineEnd(), Segment::kLyricScanner); !s.ok()) return s;
+          if (Status s = StepTest(out_.PutLineEnd()); !s.ok()) return s;
         } else {
           out_.Append('\r', '\n');
         }
@@ -55,7 +55,7 @@ class LyricScanner {
       return {};
     }
     if (lyricTrack_ == trackNo_) {
-      if constexpr (kChecked) return StepTest(out_.PutByte(b), Segment::kLyricScanner);
+      if constexpr (kChecked) return StepTest(out_.PutByte(b));
       out_.Append(b);
     }
     return {};

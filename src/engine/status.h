@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace verslab {
 
@@ -16,18 +17,40 @@ inline constexpr ErrorNumber kShortWrite = 101;
 inline constexpr ErrorNumber kNoMemory = 203;
 }  // namespace errors
 
-// One segment per source module that tests steps; together with the line of
-// the test this makes every failure location unique by construction.
-enum class Segment : std::uint16_t {
-  kBlockReader = 1,
-  kLyricScanner = 2,
-  kRunDriver = 3,
-};
-
 struct CodeLocation {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
   friend bool operator==(const CodeLocation&, const CodeLocation&) = default;
+};
+
+// The segment of every source file that tests steps, so that no two files
+// share one. A test checks that every file with a step test is listed here
+// and that no line holds two.
+inline constexpr struct {
+  std::string_view file;
+  std::uint16_t segment;
+} kStepSegments[] = {
+    {"engine/block_reader.cc", 1},
+    {"engine/lyric_scanner.cc", 2},
+    {"frontend/run_driver.cc", 3},
+    {"engine/lyric_scanner.h", 4},
+};
+
+// The segment of the source file `path` ends with; 0 for none.
+constexpr std::uint16_t SegmentOf(std::string_view path) {
+  for (const auto& entry : kStepSegments) {
+    if (path.ends_with(entry.file)) return entry.segment;
+  }
+  return 0;
+}
+
+// Where a step test stands: the segment of its file and its line, taken at
+// the caller's place (__builtin_LINE and __builtin_FILE as default
+// arguments, since Clang 14 has no std::source_location with libstdc++).
+struct StepSite {
+  CodeLocation where;
+  constexpr StepSite(std::uint_least32_t line = __builtin_LINE(), const char* file = __builtin_FILE())
+      : where{SegmentOf(file), static_cast<std::uint16_t>(line)} {}
 };
 
 class [[nodiscard]] Status {
@@ -44,14 +67,10 @@ class [[nodiscard]] Status {
   CodeLocation where_{};
 };
 
-// The step test: a non-zero code becomes a failure located at the caller's
-// line. Keep one step test per line so that no two share a location.
-// (__builtin_LINE as a default argument is the caller's line in GCC and
-// Clang alike; Clang 14 cannot use std::source_location with libstdc++.)
-constexpr Status StepTest(ErrorNumber code, Segment segment,
-                          std::uint_least32_t line = __builtin_LINE()) {
+// The step test: a non-zero code becomes a failure located at the caller.
+constexpr Status StepTest(ErrorNumber code, StepSite site = {}) {
   if (code == errors::kNone) return {};
-  return {code, {static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(line)}};
+  return {code, site.where};
 }
 
 }  // namespace verslab

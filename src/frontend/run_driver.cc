@@ -1,111 +1,84 @@
 #include "frontend/run_driver.h"
 
-#include <algorithm>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "engine/block_reader.h"
 #include "engine/lyric_scanner.h"
 #include "engine/lyric_writer.h"
 #include "engine/status.h"
+#include "frontend/messages.h"
+#include "frontend/naming.h"
 #include "frontend/usage_screen.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/run_end.h"
 
 namespace verslab {
 
 namespace {
 
-constexpr std::string_view kKarExtension = "KAR";
-constexpr std::string_view kTxtExtension = "txt";
+using console::AfterWrite;
 
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool Broken(AfterWrite written) { return written == AfterWrite::kBreakKey; }
 
-void EndIfFailed(const Status& status) {
-  if (!status.ok()) EndRunWithReport(status);
-}
-
-[[noreturn]] void Run(std::span<const char* const> args) {
+RunEnd Run(const std::vector<std::string>& args) {
   const std::optional<std::string_view> parameter = FirstParameter(args);
-  if (!parameter) {
-    ShowUsage();
-    EndRun(0);
-  }
+  if (!parameter) return Broken(ShowUsage()) ? RunEnd::BreakKey() : RunEnd::Ok();
   const std::string inputName(*parameter);
 
-  console::WriteLineEnd();
-  console::WriteLine("Please wait !");
+  if (Broken(console::WriteLine())) return RunEnd::BreakKey();
+  if (Broken(console::WriteLine(messages::kPleaseWait))) return RunEnd::BreakKey();
 
   if (!PassesExtensionTest(inputName)) {
-    console::WriteLineEnd();
-    console::WriteLine(" Please use .KAR extension !!!");
-    console::WriteLineEnd();
-    EndRun(0);
+    if (Broken(console::WriteLine())) return RunEnd::BreakKey();
+    if (Broken(console::WriteLine(messages::kUseKarExtension))) return RunEnd::BreakKey();
+    return Broken(console::WriteLine()) ? RunEnd::BreakKey() : RunEnd::Ok();
   }
 
   InputFile input;
   if (!input.Open(inputName)) {
-    console::WriteLine("Can't open file ", inputName, " for read. ");
-    EndRun(0);
+    const AfterWrite said = console::WriteNameLine(messages::kCantOpen, inputName, messages::kForRead);
+    return Broken(said) ? RunEnd::BreakKey() : RunEnd::Ok();
   }
 
   const std::string outputName = OutputName(inputName);
   OutputFile output;
   if (!output.Create(outputName, input)) {
-    console::WriteLine("Can't open file ", outputName, " for write. ");
-    EndRun(0);
+    const AfterWrite said = console::WriteNameLine(messages::kCantOpen, outputName, messages::kForWrite);
+    return Broken(said) ? RunEnd::BreakKey() : RunEnd::Ok();
   }
 
   BlockReader reader(input);
-  EndIfFailed(reader.OpenReader(inputName));
+  if (Status s = reader.OpenReader(inputName); !s.ok()) return RunEnd::Failed(s);
   LyricWriter writer(output);
   LyricScanner scanner(reader, writer);
-  EndIfFailed(scanner.ScanTracks());
-  EndIfFailed(scanner.WriteTrailer());
+  if (Status s = scanner.ScanTracks(); !s.ok()) return RunEnd::Failed(s);
+  if (Status s = scanner.WriteTrailer(); !s.ok()) return RunEnd::Failed(s);
   reader.CloseReader();
 
-  EndIfFailed(StepTest(input.Close(), Segment::kRunDriver));
+  if (Status s = StepTest(input.Close()); !s.ok()) return RunEnd::Failed(s);
   // The last, incomplete block goes out as part of closing the file.
   ErrorNumber closed = writer.Flush();
   if (closed == errors::kNone) closed = output.Close();
-  EndIfFailed(StepTest(closed, Segment::kRunDriver));
+  if (Status s = StepTest(closed); !s.ok()) return RunEnd::Failed(s);
 
-  console::WriteLine(outputName, " file was created");
-  EndRun(0);
+  const AfterWrite said = console::WriteNameLine({}, outputName, messages::kWasCreated);
+  return Broken(said) ? RunEnd::BreakKey() : RunEnd::Ok();
 }
 
 }  // namespace
 
-std::optional<std::string_view> FirstParameter(std::span<const char* const> args) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (!std::all_of(arg.begin(), arg.end(), IsSeparator)) return arg;
-  }
-  return std::nullopt;
-}
-
-bool PassesExtensionTest(std::string_view parameter) {
-  if (parameter.size() < kKarExtension.size()) return false;
-  const std::string_view last = parameter.substr(parameter.size() - kKarExtension.size());
-  return std::equal(last.begin(), last.end(), kKarExtension.begin(), [](char c, char want) {
-    return (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == want;
-  });
-}
-
-std::string OutputName(std::string_view parameter) {
-  std::string name(parameter.substr(0, parameter.size() - std::min(parameter.size(), kTxtExtension.size())));
-  return name.append(kTxtExtension);
-}
-
-void RunTool(std::span<const char* const> args) {
+RunEnd RunTool(int argc, char** argv) {
   InstallBreakHandlers();
   console::Open();
   try {
-    Run(args);
+    return Run(CommandLineArguments(argc, argv));
   } catch (const std::bad_alloc&) {
     // Names and messages need a little memory too; when even that is
     // short, the run ends as when the block buffer cannot be had.
-    EndRunWithReport(StepTest(errors::kNoMemory, Segment::kRunDriver));
+    return RunEnd::Failed(StepTest(errors::kNoMemory));
   }
 }
 

@@ -1,36 +1,16 @@
 #include "frontend/usage_screen.h"
 
-#include <cstdint>
-
-#include "platform/console.h"
+#include "frontend/messages.h"
 
 namespace verslab {
 
-namespace {
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kLightGrey = 7;
-constexpr std::uint8_t kLightRed = 12;
-}  // namespace
-
-void ShowUsage() {
-  using namespace console;
-  WriteLineEnd();  // in the colour found at start
-  SetForeground(kWhite);
-  WriteLine(" VERSLAB, ");
-  WriteLine(" program to rip lyric (.TXT) from karaoke (.KAR) files.");
-  SetForeground(kLightGrey);
-  WriteLineEnd();
-  WriteLine(" Use:      VERSLAB.EXE filename.KAR");
-  WriteLineEnd();
-  WriteLine(" Example:  verslab.exe abba.kar");
-  WriteLine("           verslab.exe queen.kar");
-  WriteLineEnd();
-  SetForeground(kLightRed);
-  Write(" WARNING: ");
-  SetForeground(kLightGrey);
-  WriteLine("filename.TXT will automaticly rewrited !!!");
-  WriteLineEnd();
-  WriteLine(" For more details please read documentation VERSLAB.TXT !");
+console::AfterWrite ShowUsage() {
+  for (const messages::UsagePiece& piece : messages::kUsageScreen) {
+    if (piece.colour >= 0) console::SetForeground(static_cast<std::uint8_t>(piece.colour));
+    const console::AfterWrite written = piece.lineEnd ? console::WriteLine(piece.text) : console::Write(piece.text);
+    if (written == console::AfterWrite::kBreakKey) return written;
+  }
+  return console::AfterWrite::kGoOn;
 }
 
 }  // namespace verslab

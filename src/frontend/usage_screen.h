@@ -2,8 +2,11 @@
 // foreground colours. Opens, creates and changes no file.
 #pragma once
 
+#include "platform/console.h"
+
 namespace verslab {
 
-void ShowUsage();
+// kBreakKey when the break key stopped it.
+console::AfterWrite ShowUsage();
 
 }  // namespace verslab

@@ -1,82 +1,99 @@
 #include "platform/console.h"
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
-#include <csignal>
+#include <atomic>
 
-#include "platform/run_end.h"
-#include "platform/write_all.h"
+#include "platform/host.h"
 
 namespace verslab::console {
 
 namespace {
 
-int consoleFd = STDERR_FILENO;
-bool isTerminal = false;
-// Touched by signal handlers, hence sig_atomic_t.
-volatile std::sig_atomic_t breakRequested = 0;
-volatile std::sig_atomic_t colourSet = 0;
+// Set by the break handlers, which may run on a signal or a thread of their
+// own: lock-free, so that a handler may touch them.
+std::atomic<bool> breakRequested{false};
+std::atomic<bool> colourSet{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-// The console never fails a run: what it cannot show is dropped.
-void WriteRaw(std::string_view text) { WriteAll(consoleFd, {text}); }
+host::ConsoleTraits traits;
 
-void ActOnBreak() {
-  if (breakRequested == 0) return;
-  breakRequested = 0;
-  if (isTerminal) tcflush(consoleFd, TCIFLUSH);  // drop the keys typed ahead
-  WriteRaw("^C\r\n");
-  EndRun(kBreakStatus);
+AfterWrite TestBreak() {
+  return breakRequested.exchange(false) ? AfterWrite::kBreakKey : AfterWrite::kGoOn;
+}
+
+template <std::size_t N>
+AfterWrite Put(const std::array<std::string_view, N>& pieces) {
+  host::WriteConsole(pieces);
+  return TestBreak();
+}
+
+bool IsC1(std::string_view name, std::size_t i, bool utf8) {
+  const auto b = static_cast<unsigned char>(name[i]);
+  if (!utf8) return b >= 0x80 && b <= 0x9F;
+  return b == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+         static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+}
+
+bool NeedsDisplayForm(std::string_view name, bool utf8) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (b < 0x20 || b == 0x7F || IsC1(name, i, utf8)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-void Open() {
-  // A standard stream that the caller closed is held open on /dev/null, so
-  // that no file of the run takes its number: the failure report written to
-  // descriptor 1 would otherwise land in the lyric file.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) break;
+void Open() { traits = host::OpenConsole(); }
+
+bool IsTerminal() { return traits.terminal; }
+
+AfterWrite Write(std::string_view text) { return Put(std::array{text}); }
+
+AfterWrite WriteLine(std::string_view text) { return Put(std::array{text, LineEnd}); }
+
+AfterWrite WriteNameLine(std::string_view before, std::string_view name, std::string_view after) {
+  // The plain name needs no memory: a message shows even when it is short.
+  if (!traits.terminal || !NeedsDisplayForm(name, traits.utf8Names)) {
+    return Put(std::array{before, name, after, LineEnd});
   }
-  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty >= 0) consoleFd = tty;
-  isTerminal = isatty(consoleFd) == 1;
+  const std::string shown = DisplayName(name, traits.utf8Names);
+  return Put(std::array{before, std::string_view(shown), after, LineEnd});
 }
-
-bool IsTerminal() { return isTerminal; }
-
-void Write(std::string_view text) {
-  WriteRaw(text);
-  ActOnBreak();
-}
-
-void WriteLine(std::string_view a, std::string_view b, std::string_view c) {
-  // One write, and no allocation: a message shows even when memory is short.
-  WriteAll(consoleFd, {a, b, c, LineEnd});
-  ActOnBreak();
-}
-
-void WriteLineEnd() { Write(LineEnd); }
 
 void SetForeground(std::uint8_t n) {
-  if (!isTerminal) return;
-  // PC palette order (blue before red) to ANSI order (red before blue).
-  static constexpr std::array<std::string_view, 16> kSgr = {
-      "\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[31m", "\x1b[35m",
-      "\x1b[33m", "\x1b[37m", "\x1b[90m", "\x1b[94m", "\x1b[92m", "\x1b[96m",
-      "\x1b[91m", "\x1b[95m", "\x1b[93m", "\x1b[97m"};
-  WriteRaw(kSgr[n % 16]);
-  colourSet = 1;
+  if (!traits.colours) return;
+  host::SetConsoleForeground(static_cast<std::uint8_t>(n % 16));
+  colourSet = true;
 }
 
 void RestoreColour() {
-  if (colourSet == 0) return;
-  colourSet = 0;
-  WriteRaw("\x1b[39m");
+  if (colourSet.exchange(false)) host::RestoreConsoleColour();
 }
 
-void RequestBreak() { breakRequested = 1; }
+void RequestBreak() { breakRequested = true; }
+
+std::string DisplayName(std::string_view name, bool utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (b < 0x20 || b == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(b ^ 0x40);
+    } else if (IsC1(name, i, utf8)) {
+      const auto c = static_cast<unsigned char>(utf8 ? name[++i] : name[i]);
+      shown += '<';
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0xF];
+      shown += '>';
+    } else {
+      shown += name[i];
+    }
+  }
+  return shown;
+}
 
 }  // namespace verslab::console

@@ -1,11 +1,7 @@
-// The stop path that every end of a run takes, the failure report, and the
-// handlers for break requests that the run installs at start.
+// How a run ends, and the one stop path that ends the process for it.
 #pragma once
 
-#include <cstdint>
-#include <array>
-#include <cstddef>
-#include <string_view>
+#include <optional>
 
 #include "engine/status.h"
 
@@ -13,26 +9,23 @@ namespace verslab {
 
 inline constexpr int kBreakStatus = 255;
 
-// Ctrl-C, SIGTERM and SIGHUP end the run at once with 255; Ctrl-\ is the
-// break key, acted on after the next console write.
+struct RunEnd {
+  int status = 0;
+  std::optional<Status> failure;  // a failed step: its report is written
+  bool breakKey = false;          // the break key: "^C" is written
+
+  static RunEnd Ok() { return {}; }
+  static RunEnd Failed(const Status& failed) { return {failed.number() & 0xFF, failed, false}; }
+  static RunEnd BreakKey() { return {kBreakStatus, std::nullopt, true}; }
+};
+
+// Ctrl-C and its kin end the run at once; the break key is acted on after
+// the next console write. Kept until the process ends.
 void InstallBreakHandlers();
 
-// Ends the process with `status`: restores the colour and the handlers.
-[[noreturn]] void EndRun(int status);
-
-// Ends the process after a failed step, with the report on standard output.
-[[noreturn]] void EndRunWithReport(const Status& failed);
-
-// "Runtime error NNN at SSSS:OOOO." and a line end; built without the heap,
-// so that it shows when memory has run out.
-class FailureReportLine {
- public:
-  explicit FailureReportLine(const Status& failed);
-  std::string_view text() const { return {text_.data(), size_}; }
-
- private:
-  std::array<char, 40> text_{};
-  std::size_t size_ = 0;
-};
+// The stop path: for the break key, the keys typed ahead are dropped and
+// "^C" shown; the colour found at start comes back; after a failed step the
+// report goes to standard output; the process ends with the status.
+[[noreturn]] void EndProcess(const RunEnd& end);
 
 }  // namespace verslab

@@ -34,7 +34,12 @@ Extraction Extract(MemoryInput& input, MemorySink& sink) {
   Status status = reader.OpenReader("song.kar");
   if (status.ok()) status = scanner.ScanTracks();
   if (status.ok()) status = scanner.WriteTrailer();
-  if (status.ok()) status = StepTest(writer.Flush(), Segment::kRunDriver);
+  // The flush stands for the driver's close of the lyric file.
+  if (status.ok()) {
+    if (const ErrorNumber flushed = writer.Flush(); flushed != errors::kNone) {
+      status = Status(flushed, {SegmentOf("frontend/run_driver.cc"), 0});
+    }
+  }
   const std::uint64_t handedOut =
       reader.BlocksRead() > 0 ? (reader.BlocksRead() - 1) * BufferSize + reader.BufferPos() : 0;
   return {status, sink.Stored(), handedOut};

@@ -112,7 +112,7 @@ Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& 
 }
 
 // A hung run fails its test instead of the whole suite.
-int AwaitExit(pid_t pid, const std::function<void()>& poll = {}) {
+int AwaitExit(pid_t pid, const std::function<void()>& poll = {}, int* killedBy = nullptr) {
   int wstatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
@@ -124,6 +124,7 @@ int AwaitExit(pid_t pid, const std::function<void()>& poll = {}) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  if (killedBy != nullptr) *killedBy = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
@@ -137,7 +138,7 @@ ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::s
   const Spawned s = Spawn(dir, args, options, outFile, consoleFile, false);
   if (options.whileRunning) options.whileRunning(s.pid, consoleFile);
   ToolResult result;
-  result.status = AwaitExit(s.pid);
+  result.status = AwaitExit(s.pid, {}, &result.signal);
   result.console = ReadText(consoleFile);
   result.out = ReadText(outFile);
   return result;
@@ -158,7 +159,7 @@ TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
       result.console.append(buffer, static_cast<std::size_t>(got));
     }
   };
-  result.status = AwaitExit(s.pid, drain);
+  result.status = AwaitExit(s.pid, drain, &result.signal);
   drain();
   close(s.terminal);
   result.out = ReadText(outFile);

@@ -17,6 +17,7 @@ namespace verslab::testing {
 
 struct ToolResult {
   int status = -1;      // exit status, or -1 when killed by a signal
+  int signal = 0;       // the signal that killed it, if one did
   std::string console;  // what went to standard error
   std::string out;      // what went to standard output
 };

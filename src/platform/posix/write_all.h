@@ -8,18 +8,21 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace verslab {
 
+// The most pieces one call takes; the console's longest line has four.
+inline constexpr std::size_t kMaxPieces = 8;
+
 // 0 when every byte of every piece went out; else the errno of the failed
 // write, or ENOSPC when the descriptor took nothing more without saying why.
-template <std::size_t N>
-int WriteAll(int fd, const std::string_view (&pieces)[N]) {
-  iovec vec[N];
+inline int WriteAll(int fd, std::span<const std::string_view> pieces) {
+  iovec vec[kMaxPieces];
   std::size_t count = 0;
   for (const std::string_view piece : pieces) {
-    if (!piece.empty()) vec[count++] = {const_cast<char*>(piece.data()), piece.size()};
+    if (!piece.empty() && count < kMaxPieces) vec[count++] = {const_cast<char*>(piece.data()), piece.size()};
   }
   iovec* next = vec;
   while (count > 0) {

@@ -1,3 +1,4 @@
+// The two files of a run on POSIX.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -8,7 +9,7 @@
 #include <climits>
 
 #include "platform/error_numbers.h"
-#include "platform/write_all.h"
+#include "platform/posix/write_all.h"
 
 namespace verslab {
 
@@ -63,24 +64,43 @@ int StatAnyLength(const std::string& name, struct stat* st) {
   return AtParent(name, [&](int dir, const char* leaf) { return fstatat(dir, leaf, st, 0); });
 }
 
-int CloseFd(int& fd) {
-  const int result = close(fd);
-  fd = -1;
+int Fd(NativeFile file) { return static_cast<int>(file); }
+
+int CloseFile(NativeFile& file) {
+  const int result = close(Fd(file));
+  file = -1;
   return result;
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// An exclusive lock on the whole file until it is closed, so that two runs
+// writing one lyric file take turns. A file system or device that keeps no
+// locks lets the run go on without one.
+bool LockForWriting(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  while (fcntl(fd, F_SETLKW, &lock) != 0) {
+    if (errno == EINTR) continue;
+    return errno == ENOLCK || errno == EINVAL || errno == EBADF;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool InputFile::Open(const std::string& name) {
-  fd_ = OpenAnyLength(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) return false;
+  file_ = OpenAnyLength(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (file_ < 0) return false;
   struct stat st {};
-  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    CloseFd(fd_);
+  if (fstat(Fd(file_), &st) != 0 || S_ISDIR(st.st_mode)) {
+    CloseFile(file_);
     return false;
   }
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
+  identity_ = IdentityOf(st);
   return true;
 }
 
@@ -89,10 +109,10 @@ ReadOutcome InputFile::ReadUpTo(std::uint8_t* into, std::size_t count) {
   // error makes a request come back short.
   ReadOutcome outcome;
   while (outcome.bytes < count) {
-    const ssize_t got = read(fd_, into + outcome.bytes, count - outcome.bytes);
+    const ssize_t got = read(Fd(file_), into + outcome.bytes, count - outcome.bytes);
     if (got < 0) {
       if (errno == EINTR) continue;
-      outcome.error = ErrorNumberFor(errno, Operation::kRead);
+      outcome.error = ErrorNumberFor(static_cast<std::uint32_t>(errno), Operation::kRead);
       break;
     }
     if (got == 0) break;
@@ -108,29 +128,38 @@ std::uint64_t InputFile::SizeOf(std::string_view name) {
 }
 
 ErrorNumber InputFile::Close() {
-  return CloseFd(fd_) == 0 ? errors::kNone : ErrorNumberFor(errno, Operation::kClose);
+  return CloseFile(file_) == 0 ? errors::kNone : ErrorNumberFor(static_cast<std::uint32_t>(errno), Operation::kClose);
 }
 
 bool OutputFile::Create(const std::string& name, const InputFile& input) {
-  // Not O_TRUNC: a lyric name that is a link to the input must be caught
-  // before anything is cut.
-  fd_ = OpenAnyLength(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd_ < 0) return false;
+  // A name that leads to the input is refused before anything opens it for
+  // writing; the check on the open file below catches a link made meanwhile.
+  struct stat named {};
+  if (StatAnyLength(name, &named) == 0 && IdentityOf(named) == input.Identity()) return false;
+  // Not O_TRUNC: nothing may be cut before the checks.
+  file_ = OpenAnyLength(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (file_ < 0) return false;
   struct stat st {};
-  const bool usable = fstat(fd_, &st) == 0 && !S_ISDIR(st.st_mode) &&
-                      !(st.st_dev == input.Device() && st.st_ino == input.Inode()) &&
-                      (!S_ISREG(st.st_mode) || ftruncate(fd_, 0) == 0);
-  if (!usable) CloseFd(fd_);
+  bool usable = fstat(Fd(file_), &st) == 0 && !S_ISDIR(st.st_mode) && IdentityOf(st) != input.Identity();
+  if (usable && S_ISREG(st.st_mode)) {
+    // A new file is already empty, and truncating it anyway makes some file
+    // systems flush the whole file at the close. The size is looked at again
+    // once the lock is held: a run before it may have written meanwhile.
+    usable = LockForWriting(Fd(file_)) && fstat(Fd(file_), &st) == 0 &&
+             (st.st_size == 0 || ftruncate(Fd(file_), 0) == 0);
+  }
+  if (!usable) CloseFile(file_);
   return usable;
 }
 
 ErrorNumber OutputFile::Write(const std::uint8_t* data, std::size_t size) {
-  const int err = WriteAll(fd_, {std::string_view(reinterpret_cast<const char*>(data), size)});
-  return err == 0 ? errors::kNone : ErrorNumberFor(err, Operation::kWrite);
+  const std::string_view pieces[] = {{reinterpret_cast<const char*>(data), size}};
+  const int err = WriteAll(Fd(file_), pieces);
+  return err == 0 ? errors::kNone : ErrorNumberFor(static_cast<std::uint32_t>(err), Operation::kWrite);
 }
 
 ErrorNumber OutputFile::Close() {
-  return CloseFd(fd_) == 0 ? errors::kNone : ErrorNumberFor(errno, Operation::kClose);
+  return CloseFile(file_) == 0 ? errors::kNone : ErrorNumberFor(static_cast<std::uint32_t>(errno), Operation::kClose);
 }
 
 }  // namespace verslab

@@ -1,0 +1,75 @@
+// Break signals, standard output and the process's end on POSIX.
+//
+// SIGINT, SIGTERM and SIGHUP are the operating system's break: the run ends
+// at once. SIGQUIT (Ctrl-\) is the break key. The handlers stay until the
+// process ends, so that a signal during the failure report cannot take the
+// report's status away. A signal the tool was started with ignored (nohup, a
+// background job) stays ignored.
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/posix/write_all.h"
+#include "platform/run_end.h"
+
+namespace verslab::host {
+
+namespace {
+
+constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kBreakKeySignal = SIGQUIT;
+// Ignored, so that a closed pipe or a file size limit comes back from the
+// write as an error number instead of killing the run.
+constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
+
+void OnStopSignal(int signal) {
+  console::RestoreColour();
+  if (signal == SIGINT) {
+    // A shell stops its loop only for a child that died of SIGINT.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGINT, &fallback, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(SIGINT);
+  }
+  _exit(kBreakStatus);
+}
+
+void OnBreakKey(int) { console::RequestBreak(); }
+
+void Install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // The stop signals wait for each other's handler.
+  for (const int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  action.sa_flags = SA_RESTART;  // a break key never shows up as EINTR
+  struct sigaction inherited {};
+  if (sigaction(signal, nullptr, &inherited) != 0) return;
+  if (handler != SIG_IGN && inherited.sa_handler == SIG_IGN) return;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallBreakHandlers() {
+  for (const int s : kStopSignals) Install(s, OnStopSignal);
+  Install(kBreakKeySignal, OnBreakKey);
+  for (const int s : kIgnoredSignals) Install(s, SIG_IGN);
+}
+
+void WriteStandardOutput(std::string_view text) {
+  const std::string_view pieces[] = {text};
+  WriteAll(STDOUT_FILENO, pieces);
+}
+
+void ExitProcess(int status) { _exit(status & 0xFF); }
+
+}  // namespace verslab::host
