@@ -31,6 +31,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string ToolBinary() { return VERSLAB_BINARY; }
+
 Bytes ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -59,13 +61,20 @@ struct Spawned {
 Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& args,
               const RunOptions& options, const std::filesystem::path& outFile,
               const std::filesystem::path& errFile, bool onTerminal) {
-  std::vector<std::string> argStore = {VERSLAB_BINARY};
+  std::vector<std::string> argStore = {ToolBinary()};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> envStore = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TERM=xterm"};
-  envStore.insert(envStore.end(), options.env.begin(), options.env.end());
+  const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  for (const std::string& entry : options.env) {
+    std::erase_if(envStore, [&](const std::string& e) { return nameOf(e) == nameOf(entry); });
+    envStore.push_back(entry);
+  }
+  for (const std::string& name : options.unsetEnv) {
+    std::erase_if(envStore, [&](const std::string& e) { return nameOf(e) == name; });
+  }
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -145,11 +154,12 @@ ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::s
 }
 
 TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
-                                    const std::vector<std::string>& args) {
+                                    const std::vector<std::string>& args,
+                                    const RunOptions& options) {
   TempDir capture;
   const auto outFile = capture / "stdout";
   const auto errFile = capture / "stderr";
-  const Spawned s = Spawn(dir, args, {}, outFile, errFile, true);
+  const Spawned s = Spawn(dir, args, options, outFile, errFile, true);
   TerminalResult result;
   fcntl(s.terminal, F_SETFL, fcntl(s.terminal, F_GETFL) | O_NONBLOCK);
   const auto drain = [&] {

@@ -37,7 +37,8 @@ class TempDir {
 };
 
 struct RunOptions {
-  std::vector<std::string> env;  // NAME=value, added to a minimal environment
+  std::vector<std::string> env;  // NAME=value, added to a minimal environment or replacing its NAME
+  std::vector<std::string> unsetEnv;  // names taken out of that environment
   rlim_t dataLimit = RLIM_INFINITY;      // RLIMIT_DATA of the run, in bytes
   rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
   uid_t user = 0;                        // when not 0, the run drops to this user (and group)
@@ -58,7 +59,11 @@ struct TerminalResult : ToolResult {
   std::string err;
 };
 TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
-                                    const std::vector<std::string>& args);
+                                    const std::vector<std::string>& args,
+                                    const RunOptions& options = {});
+
+// The binary under test.
+std::string ToolBinary();
 
 Bytes ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const Bytes& bytes);
