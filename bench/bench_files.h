@@ -18,7 +18,7 @@ enum class Mix {
 // A typical song of about 50 KB: an info track, a lyric track, two more.
 testing::Bytes TypicalSong();
 // About `size` bytes of tracks, each chunk below 65536 bytes: at most 65535
-// chunks, a little over 4 GiB.
+// chunks, 4,294,237,370 bytes: just under 4 GiB.
 testing::Bytes ManyTracks(std::uint64_t size, Mix mix);
 // The same, handed out piece by piece for files too large to hold: a header
 // whose track count is 0, then the chunks. Returns the count to set in the

@@ -1,0 +1,203 @@
+// The README, the manual and the man page quote every text that a run shows
+// exactly as the tool writes it. The texts come from the code itself, so a
+// change on either side that is not made on the other fails here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/lyric_scanner.h"
+#include "engine/status.h"
+#include "frontend/messages.h"
+#include "platform/failure_report.h"
+
+namespace verslab {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The documents' one notation for the two names in the messages.
+constexpr std::string_view kKarFile = "KARFILE";
+constexpr std::string_view kTxtFile = "TXTFILE";
+
+// The man page as its reader sees it: the escapes that the quoted texts need,
+// and font changes, undone. Read left to right, so that the backslash an
+// escape gives never starts another.
+std::string Unroff(std::string_view roff) {
+  static constexpr std::pair<std::string_view, std::string_view> kEscapes[] = {
+      {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\(rs", "\\"}, {"\\e", "\\"}, {"\\-", "-"},
+      {"\\ ", " "},   {"\\&", ""},     {"\\fB", ""},    {"\\fI", ""},  {"\\fR", ""},
+      {"\\fP", ""}};
+  std::string plain;
+  for (std::size_t i = 0; i < roff.size();) {
+    const auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                     [&](const auto& e) { return roff.substr(i).starts_with(e.first); });
+    if (escape == std::end(kEscapes)) {
+      plain += roff[i++];
+    } else {
+      plain += escape->second;
+      i += escape->first.size();
+    }
+  }
+  return plain;
+}
+
+struct Document {
+  const char* path;
+  bool roff;
+};
+
+std::string ReadDocument(const Document& document) {
+  std::ifstream in(fs::path(VERSLAB_SOURCE_DIR) / document.path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string read = text.str();
+  // CR LF or LF alike: no quoted text spans a line.
+  std::erase(read, '\r');
+  return document.roff ? Unroff(read) : read;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (const std::string_view piece : pieces) joined += piece;
+  return joined;
+}
+
+// The report's form, with its number and place named as the documents name
+// them.
+std::string ReportForm() {
+  const std::string sample(FailureReportLine(Status(123, {0xABCD, 0xEF01})).text());
+  std::string form = sample;
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"123", "NNN"}, {"ABCD", "SSSS"}, {"EF01", "OOOO"}};
+  for (const auto& [value, name] : kNames) {
+    const std::size_t at = form.find(value);
+    if (at == std::string::npos) return "(no " + std::string(value) + " in " + sample + ")";
+    form.replace(at, value.size(), name);
+  }
+  if (!form.ends_with("\r\n")) return "(no line end after " + sample + ")";
+  form.resize(form.size() - 2);
+  return form;
+}
+
+// Every text that the documents must quote, as the tool writes it.
+std::vector<std::string> QuotedTexts() {
+  using namespace messages;
+  return {
+      Quoted(kPleaseWait),
+      Quoted(kUseKarExtension),
+      Quoted(Joined({kCantOpen, kKarFile, kForRead})),
+      Quoted(Joined({kCantOpen, kTxtFile, kForWrite})),
+      Quoted(Joined({kTxtFile, kWasCreated})),
+      Quoted(ReportForm()),
+      Quoted(TrailerLine),
+  };
+}
+
+std::string_view TrimmedRight(std::string_view line) {
+  const std::size_t end = line.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+}
+
+// The usage screen's lines as they show, from the first with text to the
+// last. A blank at a line's end cannot be seen, so none is kept.
+std::vector<std::string> UsageLines() {
+  std::vector<std::string> lines(1);
+  for (const messages::UsagePiece& piece : messages::kUsageScreen) {
+    lines.back() += piece.text;
+    if (piece.lineEnd) lines.emplace_back();
+  }
+  if (lines.back().empty()) lines.pop_back();
+  for (std::string& line : lines) line = std::string(TrimmedRight(line));
+  while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(TrimmedRight(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Whether `text` holds `screen` as a block: line by line, each shifted by the
+// same indentation, blank lines where the screen has them.
+bool ShowsBlock(std::string_view text, const std::vector<std::string>& screen) {
+  const std::vector<std::string_view> lines = Lines(text);
+  for (std::size_t first = 0; first + screen.size() <= lines.size(); ++first) {
+    if (!lines[first].ends_with(screen[0])) continue;
+    const std::string_view indent = lines[first].substr(0, lines[first].size() - screen[0].size());
+    if (indent.find_first_not_of(' ') != std::string_view::npos) continue;
+    bool all = true;
+    for (std::size_t i = 1; all && i < screen.size(); ++i) {
+      const std::string_view line = lines[first + i];
+      all = screen[i].empty() ? line.empty()
+                              : line.starts_with(indent) && line.substr(indent.size()) == screen[i];
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+void PrintTo(const Document& document, std::ostream* out) { *out << document.path; }
+
+class Documents : public ::testing::TestWithParam<Document> {};
+
+TEST_P(Documents, QuoteEveryMessageTheReportAndTheTrailerExactly) {
+  const std::string text = ReadDocument(GetParam());
+  ASSERT_GT(text.size(), 1000u) << "cannot read " << GetParam().path;
+  for (const std::string& quoted : QuotedTexts()) {
+    EXPECT_NE(text.find(quoted), std::string::npos) << GetParam().path << " does not quote " << quoted;
+  }
+}
+
+TEST_P(Documents, NeverQuoteAMessageWithoutItsBlanks) {
+  const std::string text = ReadDocument(GetParam());
+  ASSERT_GT(text.size(), 1000u) << "cannot read " << GetParam().path;
+  for (const std::string& quoted : QuotedTexts()) {
+    const std::string_view inner = std::string_view(quoted).substr(1, quoted.size() - 2);
+    const std::size_t first = inner.find_first_not_of(' ');
+    const std::string_view bare = inner.substr(first, inner.find_last_not_of(' ') - first + 1);
+    if (bare.size() == inner.size()) continue;
+    EXPECT_EQ(text.find(Quoted(bare)), std::string::npos)
+        << GetParam().path << " quotes " << Quoted(bare) << ", which the tool writes as " << quoted;
+  }
+}
+
+TEST_P(Documents, ShowTheUsageScreenLineByLine) {
+  const std::vector<std::string> screen = UsageLines();
+  ASSERT_GT(screen.size(), 5u);
+  EXPECT_TRUE(ShowsBlock(ReadDocument(GetParam()), screen)) << GetParam().path
+                                                            << " does not show the usage screen as it is";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Documents,
+                         ::testing::Values(Document{"README.md", false}, Document{"docs/VERSLAB.TXT", false},
+                                           Document{"docs/verslab.1", true}),
+                         [](const ::testing::TestParamInfo<Document>& info) {
+                           const std::string_view path = info.param.path;
+                           return path == "README.md" ? std::string("Readme")
+                                  : info.param.roff   ? std::string("ManPage")
+                                                      : std::string("Manual");
+                         });
+
+TEST(Unroff, GivesTheTextThatTheManPageShows) {
+  EXPECT_EQ(Unroff("\\fB\\(dqCan\\(aqt open file \\fIKARFILE\\fB for read.\\ \\(dq\\fR"),
+            "\"Can't open file KARFILE for read. \"");
+  EXPECT_EQ(Unroff("\\e\\-\\&x \\ee"), "\\-x \\e");
+  EXPECT_EQ(Unroff("\\(rsfB"), "\\fB");
+}
+
+}  // namespace
+}  // namespace verslab
