@@ -1,6 +1,7 @@
 // Runs the built verslab binary as a user would, in its own session (no
 // controlling terminal, so the console is its standard error), and collects
-// what it left behind.
+// what it left behind. VERSLAB_TOOL and VERSLAB_LAUNCHER put another build
+// in its place, such as the Windows one under wine.
 #pragma once
 
 #include <sys/resource.h>
