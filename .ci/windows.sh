@@ -9,10 +9,10 @@ cd "$(dirname "$0")/.."
 start=$SECONDS
 
 wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
+wineserver=/usr/lib/wine/wineserver64
 missing=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
-[ -x "$wine" ] || missing+=(wine64)
+[ -x "$wine" ] && [ -x "$wineserver" ] || missing+=(wine64)
 command -v wine >/dev/null || missing+=(wine)
 [ -e /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 command -v tmux >/dev/null || missing+=(tmux)
@@ -43,8 +43,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+mkdir "$WINEPREFIX"
 "$wineserver" -p
+"$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
 
 echo "== tests under wine"
 ctest --test-dir build-windows --output-on-failure
