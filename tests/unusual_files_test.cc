@@ -49,36 +49,52 @@ struct Snapshot {
   timespec mtime{};
 };
 
+struct Name {
+  std::string input, output;
+};
+
+// A run on a song named `n.input`, from the directory that holds its path.
+void ExpectExtracted(const Name& n) {
+  SCOPED_TRACE(n.input);
+  TempDir dir;
+  fs::create_directories((dir / n.input).parent_path());
+  WriteFile(dir / n.input, SongFile());
+  const Snapshot before(dir / n.input);
+  const ToolResult r = RunVerslab(dir.path(), {n.input});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, kPleaseWait + n.output + " file was created\r\n");
+  EXPECT_EQ(ReadText(dir / n.output), kSongLyric);
+  EXPECT_TRUE(Snapshot(dir / n.input) == before);
+}
+
 TEST(SpecialFiles, AwkwardNames) {
   // A path of 1000 characters: five directories and a name.
   std::string thousand;
   for (char c = 'a'; c < 'f'; ++c) thousand += std::string(190, c) + "/";
   thousand += std::string(1000 - thousand.size() - 4, 'n') + ".kar";
-  struct Name {
-    std::string input, output;
-  };
+  // Other scripts: bytes to this host, characters to Windows; the console
+  // shows the same bytes on both.
+  const std::string scripts = "caf\xC3\xA9 \xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F \xE6\xAD\x8C \xF0\x9F\x8E\xB5.";
   const Name names[] = {
       {"with blanks .kar", "with blanks .txt"},
-      {"quo\"te's.kar", "quo\"te's.txt"},
-      {"new\nline.kar", "new\nline.txt"},
       {"-leading-dash.kar", "-leading-dash.txt"},
       {"--.kar", "--.txt"},
-      {"caf\xE9-\xFF\xFE.KAR", "caf\xE9-\xFF\xFE.txt"},
+      {scripts + "kar", scripts + "txt"},
       {thousand, thousand.substr(0, thousand.size() - 3) + "txt"},
   };
   ASSERT_EQ(thousand.size(), 1000u);
-  for (const Name& n : names) {
-    SCOPED_TRACE(n.input);
-    TempDir dir;
-    fs::create_directories((dir / n.input).parent_path());
-    WriteFile(dir / n.input, SongFile());
-    const Snapshot before(dir / n.input);
-    const ToolResult r = RunVerslab(dir.path(), {n.input});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.console, kPleaseWait + n.output + " file was created\r\n");
-    EXPECT_EQ(ReadText(dir / n.output), kSongLyric);
-    EXPECT_TRUE(Snapshot(dir / n.input) == before);
-  }
+  for (const Name& n : names) ExpectExtracted(n);
+}
+
+// A quotation mark and a line end are no characters of a Windows name, and
+// bytes that are no UTF-8 never come from a Windows command line.
+TEST(SpecialFiles, NamesOnlyPosixHolds) {
+  const Name names[] = {
+      {"quo\"te's.kar", "quo\"te's.txt"},
+      {"new\nline.kar", "new\nline.txt"},
+      {"caf\xE9-\xFF\xFE.KAR", "caf\xE9-\xFF\xFE.txt"},
+  };
+  for (const Name& n : names) ExpectExtracted(n);
 }
 
 TEST(SpecialFiles, LinksDevicesAndSparseFiles) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -31,7 +32,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string ToolBinary() { return VERSLAB_BINARY; }
+std::string ToolBinary() {
+  const char* tool = std::getenv("VERSLAB_TOOL");
+  return tool != nullptr && *tool != '\0' ? tool : VERSLAB_BINARY;
+}
 
 Bytes ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -55,13 +59,26 @@ struct Spawned {
   int terminal = -1;  // the pseudo-terminal's master side, if any
 };
 
+// The built tool, or another build of it: VERSLAB_TOOL, started by the
+// words of VERSLAB_LAUNCHER where that is set (for the Windows build, wine:
+// "/usr/bin/env WINEDEBUG=-all /usr/lib/wine/wine64").
+std::vector<std::string> ToolCommand() {
+  std::vector<std::string> command;
+  if (const char* launcher = std::getenv("VERSLAB_LAUNCHER")) {
+    std::istringstream words(launcher);
+    for (std::string word; words >> word;) command.push_back(word);
+  }
+  command.push_back(ToolBinary());
+  return command;
+}
+
 // Starts the tool with `dir` as its working directory, standard input from
 // /dev/null and standard output and error into files. Without a terminal it
 // runs in a session of its own, so it has no controlling terminal at all.
 Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& args,
               const RunOptions& options, const std::filesystem::path& outFile,
               const std::filesystem::path& errFile, bool onTerminal) {
-  std::vector<std::string> argStore = {ToolBinary()};
+  std::vector<std::string> argStore = ToolCommand();
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());

@@ -1,6 +1,7 @@
 // Runs the built verslab binary as a user would, in its own session (no
 // controlling terminal, so the console is its standard error), and collects
-// what it left behind.
+// what it left behind. VERSLAB_TOOL and VERSLAB_LAUNCHER put another build
+// in its place, such as the Windows one under wine.
 #pragma once
 
 #include <sys/resource.h>
@@ -62,7 +63,7 @@ TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
                                     const std::vector<std::string>& args,
                                     const RunOptions& options = {});
 
-// The binary under test.
+// The binary under test: the built one, or VERSLAB_TOOL where that is set.
 std::string ToolBinary();
 
 Bytes ReadFile(const std::filesystem::path& file);
