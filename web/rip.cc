@@ -21,13 +21,8 @@
 
 // 0 when the file can be read.
 EM_JS(int, HostOpen, (), { return Module.host.open(); });
-// The bytes read, or -1 when the read failed.
-EM_JS(int, HostRead, (unsigned char* into, int count), {
-  const got = Module.host.read(count);
-  if (got === null) return -1;
-  HEAPU8.set(got, into);
-  return got.length;
-});
+// The bytes read into `into`, or -1 when the read failed.
+EM_JS(int, HostRead, (unsigned char* into, int count), { return Module.host.read(into, count); });
 EM_JS(void, HostWrite, (const unsigned char* data, int size), {
   Module.host.write(HEAPU8.subarray(data, data + size));
 });

@@ -10,6 +10,13 @@ const kProgressEveryMs = 50;
 const kEmptyLyric = [null, 'no-marks', 'lyric-events', 'no-words'];
 let queue = Promise.resolve();
 
+// The browser frees a block that it read only when the worker's heap is
+// next collected, and copying blocks allocates too little to bring that on:
+// a 100 MB file would pile up in memory nearly whole. A block transferred
+// to a port that nobody holds is freed at once.
+const drain = new MessageChannel();
+drain.port2.close();
+
 self.onmessage = (event) => {
   const {id, file} = event.data;
   queue = queue.then(() => rip(id, file)).catch((error) => {
@@ -45,30 +52,33 @@ async function rip(id, file) {
   let position = 0;
   let lastProgress = 0;
   engine.host = {
-    // Reading the first byte is the open: a file that went away, or a folder,
-    // fails here.
+    // Reading the first byte is the open: a folder, or a file changed since
+    // it was picked, cannot be read; a file deleted since reads as empty.
     open() {
+      const want = Math.min(file.size, 1);
       try {
-        fileReader.readAsArrayBuffer(file.slice(0, Math.min(file.size, 1)));
-        return 0;
+        return fileReader.readAsArrayBuffer(file.slice(0, want)).byteLength === want ? 0 : 1;
       } catch {
         return 1;
       }
     },
-    read(count) {
+    read(into, count) {
       let block;
       try {
         block = fileReader.readAsArrayBuffer(file.slice(position, position + count));
       } catch {
-        return null;
+        return -1;
       }
-      position += block.byteLength;
+      const size = block.byteLength;
+      engine.HEAPU8.set(new Uint8Array(block), into);
+      drain.port1.postMessage(null, [block]);
+      position += size;
       const now = performance.now();
       if (now - lastProgress >= kProgressEveryMs) {
         lastProgress = now;
         postMessage({id, progress: position});
       }
-      return new Uint8Array(block);
+      return size;
     },
     write(block) {
       lyric.append(block);
