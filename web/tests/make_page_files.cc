@@ -25,7 +25,7 @@ using verslab::testing::SongFile;
 using verslab::testing::TrackBuilder;
 
 bool Put(std::FILE* f, const Bytes& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
