@@ -66,6 +66,7 @@ std::vector<std::pair<std::string, Bytes>> Table() {
       {"lyric-events.kar",
        KarFile({TrackBuilder().Meta(0x05, "\\Hel").Note(60, 96).Meta(0x05, "lo/").Meta(0x05, "world").Chunk()})},
       {"no-tracks.kar", HeaderChunk(0, 0)},
+      {"mark-only.kar", KarFile({TrackBuilder().Text("@TTitle").Chunk(), TrackBuilder().Text("\\").Note(60, 96).Chunk()})},
       {"windows-1252.kar", LyricSong("\\Caf\xE9 cr\xE8me/na\xEFve \x93quote\x94")},
       {"utf-8.kar", LyricSong("\\Gr\xC3\xBC\xC3\x9F" "e/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E")},
       {"control-bytes.kar", LyricSong(std::string("\\a\0b\nc\rd\x1A" "e", 10))},

@@ -106,7 +106,7 @@ describe('the page', () => {
     assert.ok(Buffer.from(half.lyric).toString('latin1').endsWith(kTrailer));
 
     for (const [name, reason] of [['no-marks.kar', 'no-marks'], ['lyric-events.kar', 'lyric-events'],
-      ['no-tracks.kar', 'no-marks'], ['song.kar', null]]) {
+      ['no-tracks.kar', 'no-marks'], ['mark-only.kar', 'no-words'], ['song.kar', null]]) {
       const r = await rip(name);
       assert.equal(r.status, 0, name);
       assert.equal(r.emptyLyric, reason, name);
@@ -129,7 +129,13 @@ describe('the page', () => {
         const notes = Object.fromEntries(rows.map((r) => [r.name, r.note]));
         assert.match(notes['no-marks.kar'], /no text event of this file holds a \\ mark/);
         assert.match(notes['lyric-events.kar'], /lyric events \(meta type 05\)/);
+        assert.match(notes['mark-only.kar'], /holds no words/);
         assert.equal(notes['song.kar'], '');
+        // Shown as UTF-8 where the bytes are valid UTF-8, else as Windows-1252.
+        const shown = Object.fromEntries(rows.map((r) => [r.name, r.lines.slice(0, 2)]));
+        assert.deepEqual(shown['utf-8.kar'], ['Grüße', '日本語']);
+        assert.deepEqual(shown['windows-1252.kar'], ['Café crème', 'naïve “quote”']);
+        assert.deepEqual(shown['control-bytes.kar'], ['a␀b␊c␍d␚e', '']);
 
         const made = tableFiles.filter((name) => native.get(name).lyricName !== null);
         const names = zipNames(made.map((name) => native.get(name).lyricName));
@@ -166,16 +172,19 @@ describe('the page', () => {
         await p.close();
       });
 
-  test('the keyboard alone: Tab to the picker, Enter to choose, Tab to the download, Enter to save', async () => {
+  test('the keyboard alone: Tab to the picker, Enter or Space to choose, Tab to the download, Enter to save', async () => {
     const {page: p, errors} = await page.openPage(browser, page.fileUrl());
     const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'keyboard')));
+    // As the window a person types into.
+    await p.bringToFront();
     await p.keyboard.press('Tab');
     assert.equal(await p.evaluate(() => document.activeElement.id), 'pick-button');
-    const [chooser] = await Promise.all([p.waitForFileChooser({timeout: 10_000}), p.keyboard.press('Enter')]);
-    assert.ok(chooser.isMultiple());
-    await chooser.accept([join(tableDir, 'twinkle.kar')]);
-    const [row] = await page.listedResults(p, 1);
-    assertRowIsTheTool(row, native.get('twinkle.kar'), 'twinkle.kar');
+    assert.ok(await page.chooseByKey(p, 'Enter', [join(tableDir, 'twinkle.kar')]), 'a chooser for many files');
+    await page.listedResults(p, 1);
+    assert.ok(await page.chooseByKey(p, 'Space', [join(tableDir, 'song.kar')]), 'Space opens it too');
+    const rows = await page.listedResults(p, 2);
+    assertRowIsTheTool(rows[0], native.get('twinkle.kar'), 'twinkle.kar');
+    assertRowIsTheTool(rows[1], native.get('song.kar'), 'song.kar');
 
     let focused = '';
     for (let i = 0; i < 10 && !focused.startsWith('Download twinkle'); ++i) {
@@ -253,37 +262,55 @@ describe('the page', () => {
     await p.close();
   });
 
-  test('no request beyond the page\'s own file, and the policy refuses any', async () => {
-    const {page: p, errors} = await page.openPage(browser, 'about:blank');
-    const requests = [];
-    await p.setRequestInterception(true);
-    p.on('request', (request) => {
-      requests.push(request.url());
-      if (request.url() === server.url) request.continue();
-      else request.abort();
+  for (const origin of ['file', 'http']) {
+    test(`no request beyond the page's own file (${origin})`, async () => {
+      const {page: p, errors} = await page.openPage(browser, 'about:blank');
+      const url = origins()[origin];
+      const requests = [];
+      await p.setRequestInterception(true);
+      p.on('request', (request) => {
+        requests.push(request.url());
+        if (request.url() === url) request.continue();
+        else request.abort();
+      });
+      server.requests.length = 0;
+      await p.goto(url, {waitUntil: 'load'});
+      const downloads = await page.catchDownloads(p, page.makeDir(join(work, `offline-${origin}`)));
+      await page.pickFiles(p, ['twinkle.kar', 'cut.kar', 'song.mid'].map((name) => join(tableDir, name)));
+      await page.listedResults(p, 3);
+      await downloadZip(p, downloads);
+      assert.deepEqual(requests.filter((r) => !/^(data|blob):/.test(r)), [url]);
+      assert.deepEqual(server.requests, origin === 'http' ? ['/index.html'] : []);
+      assert.deepEqual(errors, []);
+      await p.close();
     });
-    server.requests.length = 0;
-    await p.goto(server.url, {waitUntil: 'load'});
-    const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'offline')));
-    await page.pickFiles(p, ['twinkle.kar', 'cut.kar', 'song.mid'].map((name) => join(tableDir, name)));
-    await page.listedResults(p, 3);
-    await downloadZip(p, downloads);
-    assert.deepEqual(requests.filter((url) => !/^(data|blob):/.test(url)), [server.url]);
-    assert.deepEqual(server.requests, ['/index.html']);
+  }
 
-    // The page could not send a byte if it tried.
-    const elsewhere = new URL('/elsewhere', server.url).href;
-    const refused = await p.evaluate(async (url) => {
+  test('the page\'s policy refuses to send anything anywhere', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    server.requests.length = 0;
+    const tried = await p.evaluate(async (base) => {
+      const outcomes = {};
       try {
-        await fetch(url);
-        return false;
+        await fetch(`${base}/fetched`);
+        outcomes.fetch = 'sent';
       } catch {
-        return true;
+        outcomes.fetch = 'refused';
       }
-    }, elsewhere);
-    assert.ok(refused);
-    assert.deepEqual(server.requests, ['/index.html']);
-    assert.ok(errors.every((e) => e.includes('Content Security Policy') && e.includes('/elsewhere')), errors.join('\n'));
+      outcomes.image = await new Promise((done) => {
+        const image = new Image();
+        image.onload = () => done('loaded');
+        image.onerror = () => done('refused');
+        image.src = `${base}/image.png`;
+      });
+      // Queued either way; the policy stops it on its way out.
+      navigator.sendBeacon(`${base}/beacon`, 'x');
+      return outcomes;
+    }, new URL(server.url).origin);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(tried, {fetch: 'refused', image: 'refused'});
+    assert.deepEqual(server.requests, []);
+    assert.ok(errors.length > 0 && errors.every((e) => e.includes('Content Security Policy')), errors.join('\n'));
     await p.close();
   });
 

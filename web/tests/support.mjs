@@ -159,6 +159,22 @@ export async function pickFiles(page, paths) {
   await input.uploadFile(...paths);
 }
 
+// Presses `key` and answers the file chooser that it opens with `paths`;
+// false when none opens. The chooser is caught from before the key goes down.
+export async function chooseByKey(page, key, paths) {
+  const session = await page.createCDPSession();
+  await session.send('Page.enable');
+  await session.send('Page.setInterceptFileChooserDialog', {enabled: true});
+  const opened = new Promise((done) => session.once('Page.fileChooserOpened', done));
+  await page.keyboard.press(key);
+  const chooser = await Promise.race([opened, new Promise((none) => setTimeout(() => none(null), 10_000))]);
+  if (chooser) {
+    await session.send('DOM.setFileInputFiles', {backendNodeId: chooser.backendNodeId, files: paths});
+  }
+  await session.detach();
+  return chooser !== null && chooser.mode === 'selectMultiple';
+}
+
 // Files dropped on the page from outside, as from a file manager.
 export async function dropFiles(page, paths) {
   const box = await (await page.$('#drop')).boundingBox();
@@ -186,6 +202,7 @@ export async function listedResults(page, count, timeout = 120_000) {
     report: li.querySelector('.report')?.textContent ?? '',
     note: li.querySelector('.note')?.textContent ?? '',
     download: li.querySelector('a.download')?.getAttribute('download') ?? null,
+    lines: [...li.querySelectorAll('.line')].map((line) => line.textContent),
   })));
 }
 
