@@ -1,0 +1,72 @@
+// The page's speed, not a test: a typical 50 KB song and a 100 MB file with
+// a syllable every 8 KB, ripped through verslabRip in headless Chromium from
+// files on disk (as picked) and from memory, in MB/s (10^6 bytes a second);
+// then the native engine's rate in memory when build-bench/ has it.
+//
+//   node web/tests/bench.mjs [ROUNDS]
+import {spawnSync} from 'node:child_process';
+import {existsSync, rmSync, statSync} from 'node:fs';
+import {join} from 'node:path';
+
+import * as page from './support.mjs';
+
+const rounds = Number(process.argv[2] || 5);
+const work = page.tempDir('verslab-bench-');
+const files = {song: join(work, 'song.kar'), sparse: join(work, 'sparse-100m.kar')};
+page.makePageFiles('song', files.song);
+page.makePageFiles('sparse', '100000000', files.sparse);
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const browser = await page.launchBrowser();
+try {
+  const {page: p} = await page.openPage(browser, page.fileUrl());
+  await p.evaluate(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.multiple = true;
+    input.id = 'bench';
+    document.body.append(input);
+  });
+  await (await p.$('#bench')).uploadFile(files.song, files.sparse);
+  // The worker starts and compiles the engine on the first file.
+  await p.evaluate(() => window.verslabRip(document.getElementById('bench').files[0]));
+
+  console.log(`${'file'.padEnd(16)} ${'bytes'.padStart(11)} ${'from'.padEnd(7)} ${'runs'.padStart(5)} ` +
+      `${'median ms'.padStart(10)} ${'MB/s'.padStart(8)}`);
+  for (const [index, name] of [[0, 'song'], [1, 'sparse']]) {
+    const size = statSync(files[name]).size;
+    const runs = name === 'song' ? rounds * 40 : rounds;
+    for (const from of ['disk', 'memory']) {
+      const times = await p.evaluate(async (index, runs, from) => {
+        let file = document.getElementById('bench').files[index];
+        if (from === 'memory') file = new File([await file.arrayBuffer()], file.name);
+        const times = [];
+        for (let i = 0; i < runs; ++i) {
+          const start = performance.now();
+          const r = await window.verslabRip(file);
+          times.push(performance.now() - start);
+          if (r.status !== 0) throw new Error(`status ${r.status}`);
+        }
+        return times;
+      }, index, runs, from);
+      const ms = median(times);
+      console.log(`${(name === 'song' ? 'song (50 KB)' : 'sparse (100 MB)').padEnd(16)} ` +
+          `${String(size).padStart(11)} ${from.padEnd(7)} ${String(runs).padStart(5)} ` +
+          `${ms.toFixed(2).padStart(10)} ${(size / 1e6 / (ms / 1e3)).toFixed(1).padStart(8)}`);
+    }
+  }
+} finally {
+  await page.closeBrowser(browser);
+  rmSync(work, {recursive: true, force: true});
+}
+
+const engineBench = join(page.root, 'build-bench', 'bench', 'engine_bench');
+console.log('\nnative engine in memory (10 MB files):');
+if (existsSync(engineBench)) {
+  const run = spawnSync(engineBench, ['--benchmark_min_time=0.5'], {encoding: 'utf8'});
+  for (const line of run.stdout.split('\n')) if (line.startsWith('BM_')) console.log(`  ${line}`);
+} else {
+  console.log('  build it first: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVERSLAB_BENCH=ON ' +
+      '-DVERSLAB_TESTS=OFF && cmake --build build-bench -j');
+}

@@ -1,0 +1,417 @@
+// The built page in headless Chromium, against the console tool run on the
+// same files: lyric bytes, console text, statuses and failure reports, through
+// verslabRip and through the page's own picker, drop zone and downloads.
+import assert from 'node:assert/strict';
+import {copyFileSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import {unzipSync} from 'fflate';
+
+import * as page from './support.mjs';
+
+const kTrailer = '\r\n\r\n\r\n                <<<  This text was ripped with VERSLAB.  >>> \r\n\r\n';
+const kMiB = 1024 * 1024;
+
+let work;
+let tableDir;
+let tableFiles;
+const native = new Map();
+let server;
+let browser;
+
+before(async () => {
+  work = page.tempDir();
+  tableDir = page.makeDir(join(work, 'table'));
+  page.makePageFiles('table', tableDir);
+  copyFileSync(join(page.root, 'examples', 'twinkle.kar'), join(tableDir, 'twinkle.kar'));
+  tableFiles = readdirSync(tableDir).sort();
+  for (const name of tableFiles) native.set(name, await page.runNative(join(tableDir, name)));
+  server = await page.startServer();
+  browser = await page.launchBrowser();
+});
+
+after(async () => {
+  if (browser) await page.closeBrowser(browser);
+  if (server) await server.close();
+  rmSync(work, {recursive: true, force: true});
+});
+
+const origins = () => ({file: page.fileUrl(), http: server.url});
+
+// The zip's entry names: lyric names alike, case aside, get " (2)" on.
+function zipNames(names) {
+  const taken = new Set();
+  return names.map((name) => {
+    const cut = name.endsWith('.txt') ? name.length - 4 : name.length - 3;
+    let unique = name;
+    for (let n = 2; taken.has(unique.toLowerCase()); ++n) unique = `${name.slice(0, cut)} (${n})${name.slice(cut)}`;
+    taken.add(unique.toLowerCase());
+    return unique;
+  });
+}
+
+function assertRowIsTheTool(row, expected, label) {
+  assert.equal(row.state, 'done', label);
+  assert.equal(row.status, expected.status, label);
+  assert.equal(row.console, page.shownConsole(expected.console), label);
+  assert.equal(row.report, expected.report.replace(/\r\n$/, ''), label);
+  assert.equal(row.download, expected.lyricName, label);
+}
+
+async function downloadZip(p, downloads) {
+  await p.click('#download-all');
+  return unzipSync(new Uint8Array(readFileSync(await downloads.next('lyrics.zip'))));
+}
+
+describe('the page', () => {
+  for (const origin of ['file', 'http']) {
+    test(`verslabRip gives the console tool's lyric file, text and status for every table file (${origin})`,
+        async () => {
+          const {page: p, errors} = await page.openPage(browser, origins()[origin]);
+          for (const name of tableFiles) {
+            const got = await page.ripBytes(p, name, readFileSync(join(tableDir, name)));
+            const want = native.get(name);
+            assert.ok(got.lyricIsBytes, name);
+            assert.deepEqual(
+                {lyricName: got.lyricName, status: got.status, report: got.report, console: got.console},
+                {lyricName: want.lyricName, status: want.status, report: want.report, console: want.console}, name);
+            assert.deepEqual(got.lyric, want.lyric, name);
+          }
+          assert.deepEqual(errors, []);
+          await p.close();
+        });
+  }
+
+  test('a wrong extension, a cut-short file and empty lyrics end as the tool ends them', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const rip = (name) => page.ripBytes(p, name, readFileSync(join(tableDir, name)));
+
+    const wrong = await rip('song.mid');
+    assert.deepEqual({...wrong, lyric: [...wrong.lyric]}, {
+      lyricName: null, status: 0, report: '', lyric: [], lyricIsBytes: true, emptyLyric: null,
+      console: '\r\nPlease wait !\r\n\r\n Please use .KAR extension !!!\r\n\r\n',
+    });
+
+    const cut = await rip('cut.kar');
+    assert.equal(cut.status, 100);
+    assert.match(cut.report, /^Runtime error 100 at 0001:[0-9A-F]{4}\.\r\n$/);
+    assert.equal(cut.console, '\r\nPlease wait !\r\n');
+    assert.equal(Buffer.from(cut.lyric).toString('latin1'), 'w'.repeat(256), 'whole blocks only, no trailer');
+
+    // Past the data of its last block the reader finds zeros, and a file cut
+    // in half may be walked to its end on them, as the tool does.
+    const half = await rip('half.kar');
+    assert.equal(half.status, 0);
+    assert.ok(Buffer.from(half.lyric).toString('latin1').endsWith(kTrailer));
+
+    for (const [name, reason] of [['no-marks.kar', 'no-marks'], ['lyric-events.kar', 'lyric-events'],
+      ['no-tracks.kar', 'no-marks'], ['mark-only.kar', 'no-words'], ['song.kar', null]]) {
+      const r = await rip(name);
+      assert.equal(r.status, 0, name);
+      assert.equal(r.emptyLyric, reason, name);
+      if (reason) assert.equal(Buffer.from(r.lyric).toString('latin1'), kTrailer, name);
+    }
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('picked files: every row shows the tool\'s status, messages and report; the zip holds its lyric files',
+      async () => {
+        const {page: p, errors} = await page.openPage(browser, server.url);
+        const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'picked')));
+        await page.pickFiles(p, tableFiles.map((name) => join(tableDir, name)));
+        const rows = await page.listedResults(p, tableFiles.length);
+        rows.forEach((row, i) => {
+          assert.equal(row.name, tableFiles[i]);
+          assertRowIsTheTool(row, native.get(tableFiles[i]), tableFiles[i]);
+        });
+        const notes = Object.fromEntries(rows.map((r) => [r.name, r.note]));
+        assert.match(notes['no-marks.kar'], /no text event of this file holds a \\ mark/);
+        assert.match(notes['lyric-events.kar'], /lyric events \(meta type 05\)/);
+        assert.match(notes['mark-only.kar'], /holds no words/);
+        assert.equal(notes['song.kar'], '');
+        // Shown as UTF-8 where the bytes are valid UTF-8, else as Windows-1252.
+        const shown = Object.fromEntries(rows.map((r) => [r.name, r.lines.slice(0, 2)]));
+        assert.deepEqual(shown['utf-8.kar'], ['Grüße', '日本語']);
+        assert.deepEqual(shown['windows-1252.kar'], ['Café crème', 'naïve “quote”']);
+        assert.deepEqual(shown['control-bytes.kar'], ['a␀b␊c␍d␚e', '']);
+
+        const made = tableFiles.filter((name) => native.get(name).lyricName !== null);
+        const names = zipNames(made.map((name) => native.get(name).lyricName));
+        const zip = await downloadZip(p, downloads);
+        assert.deepEqual(Object.keys(zip).sort(), [...names].sort());
+        assert.ok(names.includes('SONG (2).txt') || names.includes('song (2).txt'), names.join());
+        made.forEach((name, i) => assert.deepEqual(zip[names[i]], native.get(name).lyric, name));
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+
+  test('dropped files, then two named alike from another folder: the later is "song (2).txt" in the zip',
+      async () => {
+        const {page: p, errors} = await page.openPage(browser, page.fileUrl());
+        const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'dropped')));
+        const other = page.makeDir(join(work, 'other'));
+        copyFileSync(join(tableDir, 'long.kar'), join(other, 'song.kar'));
+        const first = [join(tableDir, 'song.kar'), join(tableDir, 'typical.kar')];
+        const want = [native.get('song.kar'), native.get('typical.kar'), await page.runNative(join(other, 'song.kar'))];
+        await page.dropFiles(p, first);
+        await page.listedResults(p, 2);
+        await page.dropFiles(p, [join(other, 'song.kar')]);
+        const rows = await page.listedResults(p, 3);
+        rows.forEach((row, i) => assertRowIsTheTool(row, want[i], String(i)));
+
+        await p.click('#list > li:nth-child(3) a.download');
+        assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('song.txt'))), want[2].lyric);
+        const zip = await downloadZip(p, downloads);
+        assert.deepEqual(Object.keys(zip), ['song.txt', 'typical.txt', 'song (2).txt']);
+        assert.deepEqual(zip['song.txt'], want[0].lyric);
+        assert.deepEqual(zip['typical.txt'], want[1].lyric);
+        assert.deepEqual(zip['song (2).txt'], want[2].lyric);
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+
+  test('the keyboard alone: Tab to the picker, Enter or Space to choose, Tab to the download, Enter to save', async () => {
+    const {page: p, errors} = await page.openPage(browser, page.fileUrl());
+    const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'keyboard')));
+    // As the window a person types into.
+    await p.bringToFront();
+    await p.keyboard.press('Tab');
+    assert.equal(await p.evaluate(() => document.activeElement.id), 'pick-button');
+    assert.ok(await page.chooseByKey(p, 'Enter', [join(tableDir, 'twinkle.kar')]), 'a chooser for many files');
+    await page.listedResults(p, 1);
+    assert.ok(await page.chooseByKey(p, 'Space', [join(tableDir, 'song.kar')]), 'Space opens it too');
+    const rows = await page.listedResults(p, 2);
+    assertRowIsTheTool(rows[0], native.get('twinkle.kar'), 'twinkle.kar');
+    assertRowIsTheTool(rows[1], native.get('song.kar'), 'song.kar');
+
+    let focused = '';
+    for (let i = 0; i < 10 && !focused.startsWith('Download twinkle'); ++i) {
+      await p.keyboard.press('Tab');
+      focused = await p.evaluate(() => document.activeElement.textContent);
+    }
+    assert.equal(focused, 'Download twinkle.txt');
+    await p.keyboard.press('Enter');
+    assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('twinkle.txt'))),
+        native.get('twinkle.kar').lyric);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('a file that cannot be read is met as the tool meets a missing file or a folder', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const dir = page.makeDir(join(work, 'unreadable'));
+    // A second picker, so that a file can change or go before the page reads it.
+    await p.evaluate(() => {
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.id = 'later';
+      document.body.append(input);
+    });
+    const ripLater = async (name, change) => {
+      copyFileSync(join(tableDir, 'song.kar'), join(dir, name));
+      await (await p.$('#later')).uploadFile(join(dir, name));
+      // The browser takes the file's size when it is first asked for.
+      assert.equal(await p.evaluate(() => document.getElementById('later').files[0].size), 88);
+      change(join(dir, name));
+      return p.evaluate(async () => {
+        const r = await window.verslabRip(document.getElementById('later').files[0]);
+        return {lyricName: r.lyricName, status: r.status, report: r.report, console: r.console, lyric: r.lyric.length};
+      });
+    };
+    const cantOpen = (name) => ({lyricName: null, status: 0, report: '', lyric: 0,
+      console: `\r\nPlease wait !\r\nCan't open file ${name} for read. \r\n`});
+
+    const gone = await page.runNative(null, 'gone.kar');
+    assert.deepEqual({...gone, lyric: gone.lyric.length}, cantOpen('gone.kar'));
+    assert.deepEqual(await ripLater('gone.kar', unlinkSync), cantOpen('gone.kar'));
+    // The browser will not read a file changed since it was picked.
+    assert.deepEqual(await ripLater('changed.kar', (path) => writeFileSync(path, 'changed')), cantOpen('changed.kar'));
+
+    // A folder dropped among files.
+    const folder = page.makeDir(join(dir, 'folder.kar'));
+    const asFolder = await page.runNative(folder);
+    assert.deepEqual({...asFolder, lyric: asFolder.lyric.length}, cantOpen('folder.kar'));
+    await page.dropFiles(p, [folder, join(tableDir, 'song.kar')]);
+    const rows = await page.listedResults(p, 2);
+    assertRowIsTheTool(rows[0], asFolder, 'folder.kar');
+    assertRowIsTheTool(rows[1], native.get('song.kar'), 'song.kar');
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('50 files at once: 50 rows, and the zip\'s 50 entries are the tool\'s lyric files', async () => {
+    const dir = page.makeDir(join(work, 'fifty'));
+    page.makePageFiles('many', '50', dir);
+    const names = readdirSync(dir).sort();
+    assert.equal(names.length, 50);
+    const want = new Map();
+    for (const name of names) want.set(name, await page.runNative(join(dir, name)));
+
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'fifty-out')));
+    await page.pickFiles(p, names.map((name) => join(dir, name)));
+    const rows = await page.listedResults(p, 50);
+    rows.forEach((row, i) => assertRowIsTheTool(row, want.get(names[i]), names[i]));
+    assert.match(await p.$eval('#summary', (e) => e.textContent), /^50 files · 50 lyric files$/);
+    const zip = await downloadZip(p, downloads);
+    assert.equal(Object.keys(zip).length, 50);
+    for (const name of names) assert.deepEqual(zip[want.get(name).lyricName], want.get(name).lyric, name);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  for (const origin of ['file', 'http']) {
+    test(`no request beyond the page's own file (${origin})`, async () => {
+      const {page: p, errors} = await page.openPage(browser, 'about:blank');
+      const url = origins()[origin];
+      const requests = [];
+      await p.setRequestInterception(true);
+      p.on('request', (request) => {
+        requests.push(request.url());
+        if (request.url() === url) request.continue();
+        else request.abort();
+      });
+      server.requests.length = 0;
+      await p.goto(url, {waitUntil: 'load'});
+      const downloads = await page.catchDownloads(p, page.makeDir(join(work, `offline-${origin}`)));
+      await page.pickFiles(p, ['twinkle.kar', 'cut.kar', 'song.mid'].map((name) => join(tableDir, name)));
+      await page.listedResults(p, 3);
+      await downloadZip(p, downloads);
+      assert.deepEqual(requests.filter((r) => !/^(data|blob):/.test(r)), [url]);
+      assert.deepEqual(server.requests, origin === 'http' ? ['/index.html'] : []);
+      assert.deepEqual(errors, []);
+      await p.close();
+    });
+  }
+
+  test('the page\'s policy refuses to send anything anywhere', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    server.requests.length = 0;
+    const tried = await p.evaluate(async (base) => {
+      const outcomes = {};
+      try {
+        await fetch(`${base}/fetched`);
+        outcomes.fetch = 'sent';
+      } catch {
+        outcomes.fetch = 'refused';
+      }
+      outcomes.image = await new Promise((done) => {
+        const image = new Image();
+        image.onload = () => done('loaded');
+        image.onerror = () => done('refused');
+        image.src = `${base}/image.png`;
+      });
+      // Queued either way; the policy stops it on its way out.
+      navigator.sendBeacon(`${base}/beacon`, 'x');
+      return outcomes;
+    }, new URL(server.url).origin);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(tried, {fetch: 'refused', image: 'refused'});
+    assert.deepEqual(server.requests, []);
+    assert.ok(errors.length > 0 && errors.every((e) => e.includes('Content Security Policy')), errors.join('\n'));
+    await p.close();
+  });
+
+  test('at 320 px wide nothing spills over, and the dark scheme is dark', async () => {
+    const {page: p, errors} = await page.openPage(browser, page.fileUrl());
+    await p.setViewport({width: 320, height: 640});
+    await page.pickFiles(p, ['Lied für dich.kar', 'twinkle.kar', 'cut.kar', 'lyric-events.kar', 'multi-block.kar']
+        .map((name) => join(tableDir, name)));
+    await page.listedResults(p, 5);
+    await p.$$eval('details', (all) => all.forEach((d) => { d.open = true; }));
+    assert.ok(await p.evaluate(() => document.documentElement.scrollWidth <= 320),
+        `${await p.evaluate(() => document.documentElement.scrollWidth)} px wide`);
+    const colours = () => p.evaluate(() => [getComputedStyle(document.body).backgroundColor,
+      getComputedStyle(document.body).color]);
+    await p.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
+    const [lightPaper, lightInk] = await colours();
+    await p.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
+    const [darkPaper, darkInk] = await colours();
+    const brightness = (rgb) => rgb.match(/\d+/g).slice(0, 3).reduce((a, b) => a + Number(b), 0);
+    assert.ok(brightness(lightPaper) > brightness(lightInk), `${lightPaper} on ${lightInk}`);
+    assert.ok(brightness(darkPaper) < brightness(darkInk), `${darkPaper} on ${darkInk}`);
+    const out = page.makeDir(join(page.pageDir, 'test-output'));
+    await p.screenshot({path: join(out, 'phone-dark.png'), clip: {x: 0, y: 0, width: 320, height: 1100}});
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('a screenshot of the page with a few results', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    await p.setViewport({width: 900, height: 900});
+    await p.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
+    await page.pickFiles(p, ['twinkle.kar', 'cut.kar', 'song.mid'].map((name) => join(tableDir, name)));
+    await page.listedResults(p, 3);
+    await page.pickFiles(p, [join(tableDir, 'lyric-events.kar')]);
+    await page.listedResults(p, 4);
+    const path = join(page.makeDir(join(page.pageDir, 'test-output')), 'page.png');
+    await p.screenshot({path, fullPage: true});
+    assert.ok(statSync(path).size > 10_000);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('a 100 MB file with few text events: the page answers throughout and the worker stays under 64 MiB',
+      async (t) => {
+        const big = join(work, 'sparse-100m.kar');
+        page.makePageFiles('sparse', '100000000', big);
+        const want = await page.runNative(big);
+        assert.equal(want.status, 0);
+
+        // A browser of its own, so that the renderer holds this page alone.
+        const own = await page.launchBrowser();
+        try {
+          const {page: p, errors} = await page.openPage(own, server.url);
+          const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'big-out')));
+          const browserPid = own.process().pid;
+          const before = page.rendererMemory(browserPid);
+          await p.evaluate(() => {
+            window.beats = [];
+            let last = performance.now();
+            setInterval(() => {
+              const now = performance.now();
+              window.beats.push(now - last);
+              last = now;
+            }, 20);
+          });
+          await page.pickFiles(p, [big]);
+          const progress = new Set();
+          const answers = [];
+          let peak = 0;
+          for (;;) {
+            const asked = performance.now();
+            const state = await p.evaluate(() => {
+              const li = document.querySelector('#list > li');
+              return {state: li && li.dataset.state, progress: li?.querySelector('progress')?.value ?? null};
+            });
+            answers.push(performance.now() - asked);
+            for (const [pid, bytes] of page.rendererMemory(browserPid)) {
+              peak = Math.max(peak, bytes - (before.get(pid) ?? 0));
+            }
+            if (state.progress !== null) progress.add(state.progress);
+            if (state.state === 'done') break;
+            await new Promise((r) => setTimeout(r, 25));
+          }
+          const beats = await p.evaluate(() => window.beats);
+          const longestBeat = Math.max(...beats);
+          t.diagnostic(`renderer grew by at most ${(peak / kMiB).toFixed(1)} MiB; longest main-thread gap ` +
+              `${longestBeat.toFixed(0)} ms over ${beats.length} beats; slowest answer ` +
+              `${Math.max(...answers).toFixed(0)} ms; ${progress.size} progress values`);
+          assert.ok(peak < 64 * kMiB, `${peak} bytes`);
+          assert.ok(longestBeat < 500, `${longestBeat} ms`);
+          assert.ok(progress.size >= 3, `${[...progress]}`);
+
+          const [row] = await page.listedResults(p, 1);
+          assertRowIsTheTool(row, want, 'sparse-100m.kar');
+          await p.click('#list > li a.download');
+          assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('sparse-100m.txt'))), want.lyric);
+          assert.deepEqual(errors, []);
+        } finally {
+          await page.closeBrowser(own);
+          rmSync(big, {force: true});
+        }
+      });
+});
+

@@ -1,0 +1,239 @@
+// What the page's tests and benchmark share: Debian's Chromium driven by
+// puppeteer-core, a static server on 127.0.0.1, the console tool run on the
+// same files, and the files themselves, made by the project's generator.
+import {spawn, spawnSync} from 'node:child_process';
+import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {basename, dirname, extname, join, resolve} from 'node:path';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const root = resolve(here, '..', '..');
+export const pageDir = process.env.VERSLAB_PAGE_DIR || join(root, 'build-web');
+export const nativeTool = process.env.VERSLAB_TOOL || join(root, 'build', 'verslab');
+const makeFiles = process.env.VERSLAB_MAKE_PAGE_FILES || join(root, 'build', 'web', 'make_page_files');
+
+for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles]) {
+  if (!existsSync(needed)) throw new Error(`${needed} is missing: build the page and the native tool first`);
+}
+
+export function tempDir(prefix = 'verslab-page-') {
+  return mkdtempSync(join(tmpdir(), prefix));
+}
+
+export function makePageFiles(...args) {
+  const run = spawnSync(makeFiles, args, {encoding: 'utf8'});
+  if (run.status !== 0) throw new Error(`make_page_files ${args.join(' ')}: ${run.stderr}`);
+}
+
+// The console tool on a copy of `file` (a file, a folder, or null for none)
+// in a folder of its own, as a user runs it there: with no terminal, its
+// console text goes to standard error.
+export async function runNative(file, name = basename(file)) {
+  const dir = tempDir('verslab-native-');
+  if (file !== null && statSync(file).isDirectory()) mkdirSync(join(dir, name));
+  else if (file !== null) copyFileSync(file, join(dir, name));
+  const child = spawn(nativeTool, [name], {cwd: dir, detached: true, stdio: ['ignore', 'pipe', 'pipe']});
+  const out = [];
+  const err = [];
+  child.stdout.on('data', (d) => out.push(d));
+  child.stderr.on('data', (d) => err.push(d));
+  const status = await new Promise((done) => child.on('close', done));
+  const left = readdirSync(dir).filter((f) => f !== name && statSync(join(dir, f)).isFile());
+  const result = {
+    status,
+    report: Buffer.concat(out).toString('utf8'),
+    console: Buffer.concat(err).toString('utf8'),
+    lyricName: left.length === 1 ? left[0] : null,
+    lyric: left.length === 1 ? new Uint8Array(readFileSync(join(dir, left[0]))) : new Uint8Array(0),
+  };
+  rmSync(dir, {recursive: true, force: true});
+  if (left.length > 1) throw new Error(`the console tool left ${left.join(', ')}`);
+  return result;
+}
+
+export function launchBrowser(extraArgs = []) {
+  const profile = tempDir('verslab-chromium-');
+  const args = [
+    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`, ...extraArgs,
+  ];
+  // Chromium refuses to start its sandbox as root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args,
+    protocolTimeout: 240_000,
+  }).then((browser) => {
+    profiles.set(browser, profile);
+    return browser;
+  });
+}
+
+const profiles = new Map();
+
+export async function closeBrowser(browser) {
+  await browser.close();
+  rmSync(profiles.get(browser), {recursive: true, force: true, maxRetries: 5});
+  profiles.delete(browser);
+}
+
+const kTypes = {'.html': 'text/html; charset=utf-8', '.png': 'image/png'};
+
+// The page's folder over HTTP on a free port of 127.0.0.1; `requests`
+// lists every path asked for.
+export function startServer(dir = pageDir) {
+  const requests = [];
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    requests.push(path);
+    const file = join(dir, path === '/' ? 'index.html' : path);
+    if (!file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': kTypes[extname(file)] || 'application/octet-stream'});
+    response.end(readFileSync(file));
+  });
+  return new Promise((ready) => server.listen(0, '127.0.0.1', () => ready({
+    url: `http://127.0.0.1:${server.address().port}/index.html`,
+    requests,
+    close: () => new Promise((closed) => server.close(closed)),
+  })));
+}
+
+export const fileUrl = () => pathToFileURL(join(pageDir, 'index.html')).href;
+
+// A page with every error it and its worker report collected in `errors`.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(`page: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
+  page.on('workercreated', (w) => w.on('console', (m) => {
+    if (m.type() === 'error') errors.push(`worker console: ${m.text()}`);
+  }));
+  await page.goto(url, {waitUntil: 'load'});
+  return {page, errors};
+}
+
+// verslabRip on a File made in the page from `bytes`.
+export async function ripBytes(page, name, bytes) {
+  const r = await page.evaluate(async (name, base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const r = await window.verslabRip(new File([bytes], name));
+    let binary = '';
+    for (const b of r.lyric) binary += String.fromCharCode(b);
+    return {...r, lyric: btoa(binary), lyricIsBytes: r.lyric instanceof Uint8Array};
+  }, name, Buffer.from(bytes).toString('base64'));
+  return {...r, lyric: new Uint8Array(Buffer.from(r.lyric, 'base64'))};
+}
+
+// Downloads of `page` land in `dir`; `next(name)` waits for one to finish.
+export async function catchDownloads(page, dir) {
+  const session = await page.browser().target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir, eventsEnabled: true});
+  const finished = new Map();
+  const waiting = new Map();
+  const guids = new Map();
+  session.on('Browser.downloadWillBegin', (e) => guids.set(e.guid, e.suggestedFilename));
+  session.on('Browser.downloadProgress', (e) => {
+    if (e.state !== 'completed') return;
+    const name = guids.get(e.guid);
+    finished.set(name, join(dir, name));
+    if (waiting.has(name)) waiting.get(name)(join(dir, name));
+  });
+  return {
+    next: (name) => finished.has(name) ? Promise.resolve(finished.get(name))
+                                       : new Promise((done) => waiting.set(name, done)),
+  };
+}
+
+// Files picked in the page's own picker, as a user picks them.
+export async function pickFiles(page, paths) {
+  const input = await page.$('#pick');
+  await input.uploadFile(...paths);
+}
+
+// Presses `key` and answers the file chooser that it opens with `paths`;
+// false when none opens. The chooser is caught from before the key goes down.
+export async function chooseByKey(page, key, paths) {
+  const session = await page.createCDPSession();
+  await session.send('Page.enable');
+  await session.send('Page.setInterceptFileChooserDialog', {enabled: true});
+  const opened = new Promise((done) => session.once('Page.fileChooserOpened', done));
+  await page.keyboard.press(key);
+  const chooser = await Promise.race([opened, new Promise((none) => setTimeout(() => none(null), 10_000))]);
+  if (chooser) {
+    await session.send('DOM.setFileInputFiles', {backendNodeId: chooser.backendNodeId, files: paths});
+  }
+  await session.detach();
+  return chooser !== null && chooser.mode === 'selectMultiple';
+}
+
+// Files dropped on the page from outside, as from a file manager.
+export async function dropFiles(page, paths) {
+  const box = await (await page.$('#drop')).boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  const session = await page.createCDPSession();
+  const data = {items: [], files: paths, dragOperationsMask: 1};
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await session.send('Input.dispatchDragEvent', {type, x, y, data});
+  }
+  await session.detach();
+}
+
+// Waits until every row of the list is done; returns what each row shows.
+export async function listedResults(page, count, timeout = 120_000) {
+  await page.waitForFunction((count) => {
+    const rows = document.querySelectorAll('#list > li');
+    return rows.length === count && [...rows].every((li) => li.dataset.state !== 'waiting');
+  }, {timeout, polling: 100}, count);
+  return page.$$eval('#list > li', (rows) => rows.map((li) => ({
+    state: li.dataset.state,
+    name: li.querySelector('.name').textContent,
+    status: li.dataset.status === undefined ? null : Number(li.dataset.status),
+    console: li.querySelector('.console')?.textContent ?? null,
+    report: li.querySelector('.report')?.textContent ?? '',
+    note: li.querySelector('.note')?.textContent ?? '',
+    download: li.querySelector('a.download')?.getAttribute('download') ?? null,
+    lines: [...li.querySelectorAll('.line')].map((line) => line.textContent),
+  })));
+}
+
+// The console text as a row shows it: without its blank first and last lines.
+export function shownConsole(text) {
+  return text.replace(/^(\r\n)+|(\r\n)+$/g, '').split('\r\n').join('\n');
+}
+
+// Resident memory of each renderer process under `browserPid`, in bytes.
+export function rendererMemory(browserPid) {
+  const parents = new Map();
+  const memory = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const status = readFileSync(`/proc/${entry}/status`, 'utf8');
+      const cmdline = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      parents.set(Number(entry), Number(/^PPid:\s+(\d+)/m.exec(status)[1]));
+      if (cmdline.includes('--type=renderer')) memory.set(Number(entry), Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]) * 1024);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const descends = (pid) => {
+    for (let p = pid; p > 1; p = parents.get(p)) if (p === browserPid) return true;
+    return false;
+  };
+  return new Map([...memory].filter(([pid]) => descends(pid)));
+}
+
+export function makeDir(path) {
+  mkdirSync(path, {recursive: true});
+  return path;
+}
