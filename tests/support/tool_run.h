@@ -8,12 +8,28 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/kar_builder.h"
 
 namespace verslab::testing {
+
+// The binary under test: the one built with the tests, or the one that the
+// environment variable VERSLAB_TEST_TOOL names (a 32-bit build, say).
+std::string ToolPath();
+
+// The harness could not start the tool: a failure of the test, never a
+// status of the tool. `step` says what it was doing, `error` is errno.
+struct HarnessError : std::runtime_error {
+  HarnessError(const std::string& step, int error);
+  std::string step;
+  int error;
+};
+
+// Why `user` could not run the tool in `dir`, or "" when it can.
+std::string UnreachableFor(uid_t user, const std::filesystem::path& dir);
 
 struct ToolResult {
   int status = -1;      // exit status, or -1 when killed by a signal
@@ -46,7 +62,8 @@ struct RunOptions {
   std::function<void(pid_t, const std::filesystem::path& consoleFile)> whileRunning;
 };
 
-// Runs `verslab args...` with `dir` as its working directory.
+// Runs `verslab args...` with `dir` as its working directory; throws
+// HarnessError when the tool could not be started.
 ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
