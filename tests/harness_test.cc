@@ -94,8 +94,7 @@ TEST(Harness, SaysWhyNobodyCannotRunTheTool) {
   TempDir hidden;
   fs::permissions(hidden.path(), fs::perms::owner_all);
   fs::copy_file(ToolPath(), hidden / "verslab");
-  const OtherTool other((hidden / "verslab").string());
-  const std::string why = UnreachableFor(kNobody, fs::path("/"));
+  const std::string why = UnreachableFor(kNobody, hidden / "verslab", fs::path("/"));
   EXPECT_EQ(why, "user 65534 cannot run the tool (Permission denied): " + (hidden / "verslab").string() + ", /");
 }
 

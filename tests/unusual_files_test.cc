@@ -219,9 +219,15 @@ TEST(SpecialFiles, AsAnOrdinaryUserPermissionsAreMessagesNotFailures) {
   fs::permissions(dir.path(), fs::perms::all);
   RunOptions options;
   if (geteuid() == 0) {
-    const std::string unreachable = UnreachableFor(kNobody, dir.path());
-    if (!unreachable.empty()) GTEST_SKIP() << unreachable;
     options.user = kNobody;
+    if (!UnreachableFor(kNobody, ToolPath(), dir.path()).empty()) {
+      // A checkout in a private folder such as /root: nobody runs a copy.
+      options.tool = dir / "verslab";
+      fs::copy_file(ToolPath(), options.tool);
+    }
+    const std::string unreachable =
+        UnreachableFor(kNobody, options.tool.empty() ? fs::path(ToolPath()) : options.tool, dir.path());
+    if (!unreachable.empty()) GTEST_SKIP() << unreachable;
   }
   // Whoever runs the test, not even the owner may write here.
   fs::create_directory(dir / "locked");

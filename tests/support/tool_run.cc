@@ -127,8 +127,7 @@ void BecomeUser(const FailurePipe& failure, uid_t user) {
 
 }  // namespace
 
-std::string UnreachableFor(uid_t user, const std::filesystem::path& dir) {
-  const std::string tool = ToolPath();
+std::string UnreachableFor(uid_t user, const std::filesystem::path& tool, const std::filesystem::path& dir) {
   FailurePipe failure;
   const pid_t pid = fork();
   if (pid < 0) throw HarnessError("fork", errno);
@@ -142,7 +141,7 @@ std::string UnreachableFor(uid_t user, const std::filesystem::path& dir) {
     failure.Check(pid);
   } catch (const HarnessError& e) {
     return "user " + std::to_string(user) + " cannot " + e.step + " (" + std::strerror(e.error) +
-           "): " + tool + ", " + dir.string();
+           "): " + tool.string() + ", " + dir.string();
   }
   waitpid(pid, nullptr, 0);
   return "";
@@ -161,7 +160,7 @@ struct Spawned {
 Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& args,
               const RunOptions& options, const std::filesystem::path& outFile,
               const std::filesystem::path& errFile, bool onTerminal) {
-  std::vector<std::string> argStore = {ToolPath()};
+  std::vector<std::string> argStore = {options.tool.empty() ? ToolPath() : options.tool.string()};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());

@@ -28,8 +28,8 @@ struct HarnessError : std::runtime_error {
   int error;
 };
 
-// Why `user` could not run the tool in `dir`, or "" when it can.
-std::string UnreachableFor(uid_t user, const std::filesystem::path& dir);
+// Why `user` could not run `tool` in `dir`, or "" when it can.
+std::string UnreachableFor(uid_t user, const std::filesystem::path& tool, const std::filesystem::path& dir);
 
 struct ToolResult {
   int status = -1;      // exit status, or -1 when killed by a signal
@@ -57,6 +57,7 @@ struct RunOptions {
   rlim_t dataLimit = RLIM_INFINITY;      // RLIMIT_DATA of the run, in bytes
   rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
   uid_t user = 0;                        // when not 0, the run drops to this user (and group)
+  std::filesystem::path tool;            // when not empty, the binary to run instead of ToolPath()
   bool closedStreams = false;            // start with descriptors 0, 1 and 2 closed
   // Called with the child's pid once it runs; the console file grows as it goes.
   std::function<void(pid_t, const std::filesystem::path& consoleFile)> whileRunning;
