@@ -29,11 +29,13 @@ else()
 endif()
 install(FILES ${verslab_debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The binary is static on purpose; the override tells lintian why.
+# The binary is static on purpose; the override tells lintian why. It goes
+# into the package, not into a plain install.
 get_target_property(verslab_link_options verslab LINK_OPTIONS)
 if("-static" IN_LIST verslab_link_options)
   install(FILES ${verslab_debian}/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME verslab)
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME verslab
+          COMPONENT package_only EXCLUDE_FROM_ALL)
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
@@ -78,4 +80,10 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${verslab_arch})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
+# One package of both components: the plain install's and the package's own.
+set(CPACK_COMPONENTS_ALL Unspecified package_only)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
