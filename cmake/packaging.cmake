@@ -1,4 +1,4 @@
-# The Debian package and a tarball of the same tree:
+# The Debian package and a tarball of the same usr/ tree:
 #   cmake --build build --target package
 # gives build/verslab_VERSION_ARCH.deb and build/verslab_VERSION_ARCH.tar.gz.
 
@@ -85,5 +85,4 @@ set(CPACK_COMPONENTS_ALL Unspecified package_only)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
