@@ -72,8 +72,8 @@ cases=(
   SpecialFiles.AReadOnlyFileSystemRefusesTheLyricFile
 )
 filter=$(IFS=:; echo "${cases[*]}")
-VERSLAB_TOOL="$PWD/build-windows/verslab.exe" \
-  VERSLAB_LAUNCHER="/usr/bin/env WINEPREFIX=$WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8 $wine" \
+VERSLAB_TEST_TOOL="$PWD/build-windows/verslab.exe" \
+  VERSLAB_TEST_LAUNCHER="/usr/bin/env WINEPREFIX=$WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8 $wine" \
   build/tests/verslab_tests --gtest_filter="$filter" --gtest_brief=1
 
 echo "== Ctrl-C on a console under wine"

@@ -57,7 +57,7 @@ ShellResult RunShell(const fs::path& dir, const std::string& script, const Shell
   const fs::path outFile = capture / "stdout";
   const fs::path errFile = capture / "stderr";
   std::vector<std::string> envStore = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TERM=xterm",
-                                       "VERSLAB=" + ToolBinary()};
+                                       "VERSLAB=" + ToolPath()};
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);

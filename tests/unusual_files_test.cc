@@ -229,17 +229,27 @@ TEST(SpecialFiles, AReadOnlyFileSystemRefusesTheLyricFile) {
   EXPECT_EQ(r.console, kPleaseWait + "Can't open file song.txt for write. \r\n");
 }
 
-// Permissions only bind an ordinary user; as root the run drops to nobody.
+// Permissions bind an ordinary user only, so root runs the tool as nobody.
 TEST(SpecialFiles, AsAnOrdinaryUserPermissionsAreMessagesNotFailures) {
-  if (geteuid() != 0 && getuid() == kNobody) GTEST_SKIP();
-  RunOptions options;
-  if (geteuid() == 0) options.user = kNobody;
   TempDir dir;
   fs::permissions(dir.path(), fs::perms::all);
+  RunOptions options;
+  if (geteuid() == 0) {
+    options.user = kNobody;
+    if (!UnreachableFor(kNobody, ToolPath(), dir.path()).empty()) {
+      // A checkout in a private folder such as /root: nobody runs a copy.
+      options.tool = dir / "verslab";
+      fs::copy_file(ToolPath(), options.tool);
+    }
+    const std::string unreachable =
+        UnreachableFor(kNobody, options.tool.empty() ? fs::path(ToolPath()) : options.tool, dir.path());
+    if (!unreachable.empty()) GTEST_SKIP() << unreachable;
+  }
+  // Whoever runs the test, not even the owner may write here.
   fs::create_directory(dir / "locked");
   WriteFile(dir / "locked" / "song.kar", SongFile());
-  fs::permissions(dir / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   WriteFile(dir / "secret.kar", SongFile());
   fs::permissions(dir / "secret.kar", fs::perms::none);
 

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -29,12 +31,16 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
+  if (std::filesystem::remove_all(path_, ignored) != static_cast<std::uintmax_t>(-1)) return;
+  // A test left a folder that its owner may not write to: give it back.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
   std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ToolBinary() {
-  const char* tool = std::getenv("VERSLAB_TOOL");
-  return tool != nullptr && *tool != '\0' ? tool : VERSLAB_BINARY;
 }
 
 Bytes ReadFile(const std::filesystem::path& file) {
@@ -52,6 +58,96 @@ void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string ToolPath() {
+  const char* other = std::getenv("VERSLAB_TEST_TOOL");
+  return other != nullptr && *other != '\0' ? other : VERSLAB_BINARY;
+}
+
+HarnessError::HarnessError(const std::string& step, int error)
+    : std::runtime_error("the test harness could not " + step + ": " + std::strerror(error)),
+      step(step),
+      error(error) {}
+
+namespace {
+
+// A child that fails before it becomes the tool says what and why through a
+// close-on-exec pipe; the parent reads end-of-file instead once exec worked.
+struct ChildFailure {
+  int error;
+  char step[40];
+};
+
+class FailurePipe {
+ public:
+  FailurePipe() {
+    if (pipe2(ends_, O_CLOEXEC) != 0) throw HarnessError("make a pipe", errno);
+  }
+  ~FailurePipe() {
+    for (const int fd : ends_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  FailurePipe(const FailurePipe&) = delete;
+  FailurePipe& operator=(const FailurePipe&) = delete;
+
+  // In the child: only what is safe between fork and exec.
+  [[noreturn]] void Fail(const char* step) const {
+    ChildFailure f{errno, {}};
+    for (std::size_t i = 0; i + 1 < sizeof f.step && step[i] != '\0'; ++i) f.step[i] = step[i];
+    [[maybe_unused]] const ssize_t ignored = write(ends_[1], &f, sizeof f);
+    _exit(127);
+  }
+
+  // In the parent: waits for the child's exec, and reaps and reports a child
+  // that never got there.
+  void Check(pid_t child) {
+    close(ends_[1]);
+    ends_[1] = -1;
+    ChildFailure f{};
+    ssize_t got;
+    do {
+      got = read(ends_[0], &f, sizeof f);
+    } while (got < 0 && errno == EINTR);
+    if (got == 0) return;
+    waitpid(child, nullptr, 0);
+    if (got != static_cast<ssize_t>(sizeof f)) throw HarnessError("hear from its child", got < 0 ? errno : EPROTO);
+    f.step[sizeof f.step - 1] = '\0';
+    throw HarnessError(f.step, f.error);
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+// Becomes `user` (and its namesake group) with no supplementary groups.
+void BecomeUser(const FailurePipe& failure, uid_t user) {
+  if (setgroups(0, nullptr) != 0) failure.Fail("drop the supplementary groups");
+  if (setgid(user) != 0) failure.Fail("set the group id");
+  if (setuid(user) != 0) failure.Fail("set the user id");
+}
+
+}  // namespace
+
+std::string UnreachableFor(uid_t user, const std::filesystem::path& tool, const std::filesystem::path& dir) {
+  FailurePipe failure;
+  const pid_t pid = fork();
+  if (pid < 0) throw HarnessError("fork", errno);
+  if (pid == 0) {
+    BecomeUser(failure, user);
+    if (access(tool.c_str(), X_OK) != 0) failure.Fail("run the tool");
+    if (access(dir.c_str(), X_OK) != 0) failure.Fail("enter the folder");
+    _exit(0);
+  }
+  try {
+    failure.Check(pid);
+  } catch (const HarnessError& e) {
+    return "user " + std::to_string(user) + " cannot " + e.step + " (" + std::strerror(e.error) +
+           "): " + tool.string() + ", " + dir.string();
+  }
+  waitpid(pid, nullptr, 0);
+  return "";
+}
+
 namespace {
 
 struct Spawned {
@@ -59,16 +155,16 @@ struct Spawned {
   int terminal = -1;  // the pseudo-terminal's master side, if any
 };
 
-// The built tool, or another build of it: VERSLAB_TOOL, started by the
-// words of VERSLAB_LAUNCHER where that is set (for the Windows build, wine:
-// "/usr/bin/env WINEDEBUG=-all /usr/lib/wine/wine64").
-std::vector<std::string> ToolCommand() {
+// `tool`, started by the words of VERSLAB_TEST_LAUNCHER where that is set
+// (for the Windows build, wine: "/usr/bin/env WINEDEBUG=-all
+// /usr/lib/wine/wine64").
+std::vector<std::string> ToolCommand(const std::string& tool) {
   std::vector<std::string> command;
-  if (const char* launcher = std::getenv("VERSLAB_LAUNCHER")) {
+  if (const char* launcher = std::getenv("VERSLAB_TEST_LAUNCHER")) {
     std::istringstream words(launcher);
     for (std::string word; words >> word;) command.push_back(word);
   }
-  command.push_back(ToolBinary());
+  command.push_back(tool);
   return command;
 }
 
@@ -78,7 +174,7 @@ std::vector<std::string> ToolCommand() {
 Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& args,
               const RunOptions& options, const std::filesystem::path& outFile,
               const std::filesystem::path& errFile, bool onTerminal) {
-  std::vector<std::string> argStore = ToolCommand();
+  std::vector<std::string> argStore = ToolCommand(options.tool.empty() ? ToolPath() : options.tool.string());
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
@@ -96,43 +192,48 @@ Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& 
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  FailurePipe failure;
   Spawned s;
   s.pid = onTerminal ? forkpty(&s.terminal, nullptr, nullptr, nullptr) : fork();
-  if (s.pid < 0) throw std::runtime_error("fork failed");
+  if (s.pid < 0) throw HarnessError(onTerminal ? "open a pseudo-terminal" : "fork", errno);
   if (s.pid == 0) {
     if (onTerminal) {
       // Raw, so that the bytes arrive exactly as the tool wrote them.
       termios raw{};
-      tcgetattr(STDIN_FILENO, &raw);
+      if (tcgetattr(STDIN_FILENO, &raw) != 0) failure.Fail("read the terminal's mode");
       cfmakeraw(&raw);
-      tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    } else {
-      setsid();
+      if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) failure.Fail("make the terminal raw");
+    } else if (setsid() < 0) {
+      failure.Fail("start a session");
     }
     const int in = open("/dev/null", O_RDONLY);
+    if (in < 0) failure.Fail("open /dev/null");
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0) failure.Fail("create the standard output file");
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(121);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
+    if (err < 0) failure.Fail("create the standard error file");
+    if (chdir(dir.c_str()) != 0) failure.Fail("enter the run's folder");
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) failure.Fail("set the standard streams");
     if (options.closedStreams) {
       for (int fd = 0; fd <= 2; ++fd) close(fd);
     }
     if (options.dataLimit != RLIM_INFINITY) {
       const rlimit limit{options.dataLimit, options.dataLimit};
-      setrlimit(RLIMIT_DATA, &limit);
+      if (setrlimit(RLIMIT_DATA, &limit) != 0) failure.Fail("limit the data size");
     }
     if (options.fileSizeLimit != RLIM_INFINITY) {
       const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) failure.Fail("limit the file size");
     }
-    if (options.user != 0 && (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 ||
-                              setuid(options.user) != 0)) {
-      _exit(123);
-    }
+    if (options.user != 0) BecomeUser(failure, options.user);
     execve(argv[0], argv.data(), envp.data());
-    _exit(122);
+    failure.Fail("start the tool");
+  }
+  try {
+    failure.Check(s.pid);
+  } catch (...) {
+    if (s.terminal >= 0) close(s.terminal);
+    throw;
   }
   return s;
 }

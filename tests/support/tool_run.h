@@ -1,7 +1,7 @@
 // Runs the built verslab binary as a user would, in its own session (no
 // controlling terminal, so the console is its standard error), and collects
-// what it left behind. VERSLAB_TOOL and VERSLAB_LAUNCHER put another build
-// in its place, such as the Windows one under wine.
+// what it left behind. VERSLAB_TEST_TOOL and VERSLAB_TEST_LAUNCHER put
+// another build in its place, such as the Windows one under wine.
 #pragma once
 
 #include <sys/resource.h>
@@ -9,12 +9,28 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/kar_builder.h"
 
 namespace verslab::testing {
+
+// The binary under test: the one built with the tests, or the one that the
+// environment variable VERSLAB_TEST_TOOL names (a 32-bit build, say).
+std::string ToolPath();
+
+// The harness could not start the tool: a failure of the test, never a
+// status of the tool. `step` says what it was doing, `error` is errno.
+struct HarnessError : std::runtime_error {
+  HarnessError(const std::string& step, int error);
+  std::string step;
+  int error;
+};
+
+// Why `user` could not run `tool` in `dir`, or "" when it can.
+std::string UnreachableFor(uid_t user, const std::filesystem::path& tool, const std::filesystem::path& dir);
 
 struct ToolResult {
   int status = -1;      // exit status, or -1 when killed by a signal
@@ -43,12 +59,14 @@ struct RunOptions {
   rlim_t dataLimit = RLIM_INFINITY;      // RLIMIT_DATA of the run, in bytes
   rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
   uid_t user = 0;                        // when not 0, the run drops to this user (and group)
+  std::filesystem::path tool;            // when not empty, the binary to run instead of ToolPath()
   bool closedStreams = false;            // start with descriptors 0, 1 and 2 closed
   // Called with the child's pid once it runs; the console file grows as it goes.
   std::function<void(pid_t, const std::filesystem::path& consoleFile)> whileRunning;
 };
 
-// Runs `verslab args...` with `dir` as its working directory.
+// Runs `verslab args...` with `dir` as its working directory; throws
+// HarnessError when the tool could not be started.
 ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
@@ -62,9 +80,6 @@ struct TerminalResult : ToolResult {
 TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
                                     const std::vector<std::string>& args,
                                     const RunOptions& options = {});
-
-// The binary under test: the built one, or VERSLAB_TOOL where that is set.
-std::string ToolBinary();
 
 Bytes ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const Bytes& bytes);

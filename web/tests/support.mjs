@@ -13,7 +13,7 @@ import puppeteer from 'puppeteer-core';
 const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, '..', '..');
 export const pageDir = process.env.VERSLAB_PAGE_DIR || join(root, 'build-web');
-export const nativeTool = process.env.VERSLAB_TOOL || join(root, 'build', 'verslab');
+export const nativeTool = process.env.VERSLAB_TEST_TOOL || join(root, 'build', 'verslab');
 const makeFiles = process.env.VERSLAB_MAKE_PAGE_FILES || join(root, 'build', 'web', 'make_page_files');
 
 for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles]) {

@@ -1,0 +1,88 @@
+# The Debian package and a tarball of the same usr/ tree:
+#   cmake --build build --target package
+# gives build/verslab_VERSION_ARCH.deb and build/verslab_VERSION_ARCH.tar.gz.
+
+set(verslab_debian ${PROJECT_SOURCE_DIR}/cmake/debian)
+
+# Debian wants the man page and the changelog gzipped at the highest level,
+# with no name or time in the header. Without gzip the man page is installed
+# as it is, so that the tool still builds with a compiler and CMake alone.
+find_program(VERSLAB_GZIP gzip)
+if(VERSLAB_GZIP)
+  set(verslab_gzipped)
+  foreach(source docs/verslab.1 cmake/debian/changelog)
+    get_filename_component(name ${source} NAME)
+    set(target ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+    add_custom_command(OUTPUT ${target}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+      COMMAND ${VERSLAB_GZIP} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${target}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+      VERBATIM)
+    list(APPEND verslab_gzipped ${target})
+  endforeach()
+  add_custom_target(verslab_gzipped_docs ALL DEPENDS ${verslab_gzipped})
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/verslab.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  message(STATUS "gzip not found: the man page is installed uncompressed, and the package lacks its changelog")
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/verslab.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${verslab_debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The binary is static on purpose; the override tells lintian why. It goes
+# into the package, not into a plain install.
+get_target_property(verslab_link_options verslab LINK_OPTIONS)
+if("-static" IN_LIST verslab_link_options)
+  install(FILES ${verslab_debian}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME verslab
+          COMPONENT package_only EXCLUDE_FROM_ALL)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+# The changelog's newest entry names the version being packaged.
+file(STRINGS ${verslab_debian}/changelog verslab_changelog_head LIMIT_COUNT 1)
+if(NOT verslab_changelog_head MATCHES "^verslab \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog starts with \"${verslab_changelog_head}\", "
+                      "not with version ${PROJECT_VERSION}")
+endif()
+
+# Debian's name for the machine the binary is for (a -m32 build on amd64
+# makes an i386 one).
+find_program(VERSLAB_DPKG dpkg)
+if(VERSLAB_DPKG)
+  execute_process(COMMAND ${VERSLAB_DPKG} --print-architecture
+                  OUTPUT_VARIABLE verslab_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+else()
+  string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} verslab_arch)
+endif()
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND verslab_arch MATCHES "^(amd64|x86_64)$")
+  set(verslab_arch i386)
+endif()
+
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGE_NAME verslab)
+set(CPACK_PACKAGE_VENDOR "VERSLAB developers")
+set(CPACK_PACKAGE_CONTACT "VERSLAB developers <developers@verslab.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lyric text out of karaoke MIDI files")
+set(CPACK_PACKAGE_DESCRIPTION
+    "verslab song.kar takes the words out of a karaoke MIDI file and writes\n"
+    "them as a plain text file, song.txt, beside it.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_FILE_NAME verslab_${PROJECT_VERSION}_${verslab_arch})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${verslab_arch})
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+# One package of both components: the plain install's and the package's own.
+set(CPACK_COMPONENTS_ALL Unspecified package_only)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+include(CPack)
