@@ -422,10 +422,11 @@ TEST(LyricFile, OnlyAFileThatIsNotEmptyIsTruncated) {
     WriteFile(dir / "song.kar", SongFile());
     if (existing) WriteFile(dir / "song.txt", Bytes(500, 'o'));
     const ShellResult r =
-        RunShell(dir.path(), "strace -f -e trace=ftruncate -o trace.log \"$VERSLAB\" song.kar; echo \"status=$?\"");
+        RunShell(dir.path(), "strace -f -e trace=/ftruncate -o trace.log \"$VERSLAB\" song.kar; echo \"status=$?\"");
     EXPECT_EQ(r.out, "status=0\n");
     EXPECT_EQ(ReadText(dir / "song.txt"), kSongLyric);
-    EXPECT_EQ(ReadText(dir / "trace.log").find("ftruncate(") != std::string::npos, existing)
+    // ftruncate64 on 32-bit hosts.
+    EXPECT_EQ(ReadText(dir / "trace.log").find("ftruncate") != std::string::npos, existing)
         << ReadText(dir / "trace.log");
   }
 }
