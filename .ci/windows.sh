@@ -37,7 +37,9 @@ file build-windows/verslab.exe | grep -q 'PE32+ executable (console) x86-64' ||
 # One wine prefix and one server for every run below: the first start
 # creates the prefix, which takes seconds.
 work=$(mktemp -d)
-export WINEPREFIX="$work/wine" WINEDEBUG=-all
+# Wine writes names to the Unix side in the locale's character set; CI may
+# have no locale set at all.
+export WINEPREFIX="$work/wine" WINEDEBUG=-all LC_ALL=C.UTF-8
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$work"
