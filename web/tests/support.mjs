@@ -67,6 +67,9 @@ export function launchBrowser(extraArgs = []) {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args,
+    // Picked files whose names go beyond ASCII reach the page only in a
+    // UTF-8 locale, which a CI machine may not set.
+    env: {...process.env, LC_ALL: 'C.UTF-8'},
     protocolTimeout: 240_000,
   }).then((browser) => {
     profiles.set(browser, profile);
