@@ -46,8 +46,7 @@ void Extract(benchmark::State& state, const Bytes& file) {
     verslab::BlockReader reader(input);
     verslab::LyricWriter writer(sink);
     verslab::LyricScanner scanner(reader, writer);
-    if (!reader.OpenReader("bench.kar").ok() || !scanner.ScanTracks().ok() ||
-        !scanner.WriteTrailer().ok()) {
+    if (!verslab::ExtractLyric(reader, scanner, "bench.kar").ok()) {
       state.SkipWithError("extraction failed");
       break;
     }

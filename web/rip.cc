@@ -15,6 +15,7 @@
 #include "engine/status.h"
 #include "frontend/messages.h"
 #include "frontend/naming.h"
+#include "platform/console.h"
 #include "platform/error_numbers.h"
 #include "platform/failure_report.h"
 #include "platform/run_end.h"
@@ -30,7 +31,6 @@ EM_JS(void, HostWrite, (const unsigned char* data, int size), {
 namespace verslab {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Why a lyric that ran to its end came out empty; the page says it in words.
 enum class EmptyLyric : int { kNotEmpty = 0, kNoMarks = 1, kLyricEventsOnly = 2, kNoWords = 3 };
@@ -102,27 +102,22 @@ void Extract(const std::string& name, std::uint64_t size, PageRun& run) {
   BlockReader reader(input);
   LyricWriter writer(sink);
   LyricScanner scanner(reader, writer);
-  Status s = reader.OpenReader(name);
-  if (s.ok()) s = scanner.ScanTracks();
-  if (s.ok()) {
-    const std::size_t lyricBytes = sink.Stored() + (LyricWriter::kBlockSize - writer.Room());
-    if (lyricBytes == 0) {
-      run.emptyLyric = scanner.LyricTrack() > 0 ? EmptyLyric::kNoWords
-                       : input.SawLyricEvent()  ? EmptyLyric::kLyricEventsOnly
-                                                : EmptyLyric::kNoMarks;
-    }
-    s = scanner.WriteTrailer();
-  }
-  if (!s.ok()) {
+  if (Status s = ExtractLyric(reader, scanner, name); !s.ok()) {
     // The lyric keeps the blocks that reached the sink, as the file on disk.
     run.status = RunEnd::Failed(s).status;
     run.report = FailureReportLine(s).text();
     return;
   }
-  reader.CloseReader();
+  // Nothing before the trailer block: the lyric is empty.
+  const std::size_t lyricBytes = sink.Stored() + (LyricWriter::kBlockSize - writer.Room()) - TrailerBlockSize;
+  if (lyricBytes == 0) {
+    run.emptyLyric = scanner.LyricTrack() > 0 ? EmptyLyric::kNoWords
+                     : input.SawLyricEvent()  ? EmptyLyric::kLyricEventsOnly
+                                              : EmptyLyric::kNoMarks;
+  }
   // The last, incomplete block goes out as the console tool's close does.
   writer.Flush();
-  run.console.append(run.lyricName).append(messages::kWasCreated).append(kLineEnd);
+  run.console.append(run.lyricName).append(messages::kWasCreated).append(console::LineEnd);
 }
 
 }  // namespace
@@ -135,13 +130,14 @@ EMSCRIPTEN_KEEPALIVE int VerslabRun(const char* name, double size) {
   using namespace verslab;
   lastRun = {};
   const std::string inputName(name);
-  lastRun.console.append(kLineEnd).append(messages::kPleaseWait).append(kLineEnd);
+  lastRun.console.append(console::LineEnd).append(messages::kPleaseWait).append(console::LineEnd);
   if (!PassesExtensionTest(inputName)) {
-    lastRun.console.append(kLineEnd).append(messages::kUseKarExtension).append(kLineEnd).append(kLineEnd);
+    lastRun.console.append(console::LineEnd).append(messages::kUseKarExtension);
+    lastRun.console.append(console::LineEnd).append(console::LineEnd);
     return 0;
   }
   if (HostOpen() != 0) {
-    lastRun.console.append(messages::kCantOpen).append(inputName).append(messages::kForRead).append(kLineEnd);
+    lastRun.console.append(messages::kCantOpen).append(inputName).append(messages::kForRead).append(console::LineEnd);
     return 0;
   }
   lastRun.lyricName = OutputName(inputName);

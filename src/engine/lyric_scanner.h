@@ -10,6 +10,7 @@
 // text is taken whole even past its chunk's end. Nothing is validated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -22,6 +23,8 @@ namespace verslab {
 
 inline constexpr std::string_view TrailerLine =
     "                <<<  This text was ripped with VERSLAB.  >>> ";
+// Three line ends, the trailer line, two line ends: 71 bytes.
+inline constexpr std::size_t TrailerBlockSize = 5 * 2 + TrailerLine.size();
 
 class LyricScanner {
  public:
@@ -78,5 +81,10 @@ class LyricScanner {
   // so that every chunk number up to 65535 can hold the lyric.
   std::uint16_t lyricTrack_ = 0;
 };
+
+// A run's extraction, in its order: OpenReader, ScanTracks, WriteTrailer,
+// CloseReader. Returns the first failed step; the lyric's last, incomplete
+// block stays in the writer until the caller closes the lyric file.
+Status ExtractLyric(BlockReader& reader, LyricScanner& scanner, std::string_view name);
 
 }  // namespace verslab

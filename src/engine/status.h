@@ -44,13 +44,14 @@ constexpr std::uint16_t SegmentOf(std::string_view path) {
   return 0;
 }
 
-// Where a step test stands: the segment of its file and its line, taken at
-// the caller's place (__builtin_LINE and __builtin_FILE as default
-// arguments, since Clang 14 has no std::source_location with libstdc++).
+// Where a step test stands: its file and line, taken at the caller's place
+// (__builtin_LINE and __builtin_FILE as default arguments, since Clang 14 has
+// no std::source_location with libstdc++).
 struct StepSite {
-  CodeLocation where;
-  constexpr StepSite(std::uint_least32_t line = __builtin_LINE(), const char* file = __builtin_FILE())
-      : where{SegmentOf(file), static_cast<std::uint16_t>(line)} {}
+  const char* file;
+  std::uint_least32_t line;
+  constexpr StepSite(std::uint_least32_t l = __builtin_LINE(), const char* f = __builtin_FILE())
+      : file(f), line(l) {}
 };
 
 class [[nodiscard]] Status {
@@ -68,9 +69,10 @@ class [[nodiscard]] Status {
 };
 
 // The step test: a non-zero code becomes a failure located at the caller.
+// The segment is looked up only then, off the path of every byte.
 constexpr Status StepTest(ErrorNumber code, StepSite site = {}) {
   if (code == errors::kNone) return {};
-  return {code, site.where};
+  return {code, {SegmentOf(site.file), static_cast<std::uint16_t>(site.line)}};
 }
 
 }  // namespace verslab

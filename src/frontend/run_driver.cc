@@ -51,12 +51,9 @@ RunEnd Run(const std::vector<std::string>& args) {
   }
 
   BlockReader reader(input);
-  if (Status s = reader.OpenReader(inputName); !s.ok()) return RunEnd::Failed(s);
   LyricWriter writer(output);
   LyricScanner scanner(reader, writer);
-  if (Status s = scanner.ScanTracks(); !s.ok()) return RunEnd::Failed(s);
-  if (Status s = scanner.WriteTrailer(); !s.ok()) return RunEnd::Failed(s);
-  reader.CloseReader();
+  if (Status s = ExtractLyric(reader, scanner, inputName); !s.ok()) return RunEnd::Failed(s);
 
   if (Status s = StepTest(input.Close()); !s.ok()) return RunEnd::Failed(s);
   // The last, incomplete block goes out as part of closing the file.

@@ -76,7 +76,7 @@ struct Extraction {
   std::uint64_t handedOut = 0;  // bytes that the reader handed to the scanner
 };
 
-// OpenReader, ScanTracks, WriteTrailer and the closing flush, as a run does.
+// ExtractLyric and the closing flush, as a run does.
 Extraction Extract(MemoryInput& input, MemorySink& sink);
 Extraction Extract(const Bytes& file);
 
