@@ -183,9 +183,16 @@ TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
     RunOptions options;
     options.dataLimit = kib * 1024;
     const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
-    if (r.console.rfind(kPleaseWait, 0) != 0) continue;  // the process could not even start
-    if (leastStart == 0) leastStart = kib;
     SCOPED_TRACE(std::to_string(kib) + " KiB");
+    if (r.console.rfind(kPleaseWait, 0) != 0) {
+      // Before its first message: the C library's start-up failed (SIGSEGV,
+      // or 127 as the loader's), or copying the parameter found no memory.
+      const bool neverStarted = r.signal == SIGSEGV || r.status == 127;
+      EXPECT_TRUE(neverStarted || (r.status == 203 && r.console.empty()))
+          << "status " << r.status << ", signal " << r.signal << ", console: " << r.console;
+      continue;
+    }
+    if (leastStart == 0) leastStart = kib;
     if (r.status == 0) {
       EXPECT_EQ(ReadText(dir / "song.txt"), kSongLyric);
       continue;
