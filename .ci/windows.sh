@@ -29,7 +29,7 @@ jobs=$(nproc)
 export CXXFLAGS="-Werror"
 
 echo "== cross build"
-cmake --preset windows
+cmake --preset windows -DVERSLAB_TESTS=ON
 cmake --build --preset windows -j "$jobs"
 file build-windows/verslab.exe | grep -q 'PE32+ executable (console) x86-64' ||
   { echo "build-windows/verslab.exe is no 64-bit console program"; exit 1; }
@@ -95,9 +95,18 @@ echo "== zip"
 cmake --build build-windows --target package
 zip=build-windows/verslab-$(sed -n 's/^project(verslab VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip
 listing=$(cmake -E tar tf "$zip")
-for f in verslab.exe VERSLAB.TXT README.md; do
+for f in verslab.exe README.TXT VERSLAB.TXT LICENSE.TXT; do
   grep -qx "verslab-[0-9.]*-win64/$f" <<<"$listing" || { echo "$zip lacks $f"; exit 1; }
 done
+[ "$(wc -l <<<"$listing")" = 4 ] || { echo "$zip holds more than its four files:"; echo "$listing"; exit 1; }
+# What Notepad opens: CR LF on every line.
+mkdir "$work/zip"
+cmake -E chdir "$work/zip" cmake -E tar xf "$PWD/$zip"
+for f in README.TXT VERSLAB.TXT LICENSE.TXT; do
+  text=$(echo "$work"/zip/verslab-*-win64/"$f")
+  [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] || { echo "$f in $zip has lines without CR LF"; exit 1; }
+done
+grep -q 'MIT' "$work"/zip/verslab-*-win64/LICENSE.TXT || { echo "the licence in $zip is not MIT's"; exit 1; }
 echo "$zip: $(wc -c <"$zip") bytes"
 
 echo "== Windows host done in $((SECONDS - start)) s"

@@ -1,11 +1,18 @@
 # The Windows zip:
 #   cmake --build build-windows --target package
 # gives build-windows/verslab-VERSION-win64.zip: one folder with verslab.exe,
-# the manual VERSLAB.TXT (CR LF line ends, the usage screen's "read
-# documentation VERSLAB.TXT" beside the program) and the README.
+# a short README.TXT for a Windows user, the manual VERSLAB.TXT (the usage
+# screen's "read documentation VERSLAB.TXT" beside the program) and the
+# licence, all three with CR LF line ends as Notepad has always shown them.
+
+# LF in the checkout, as every other copy of the licence.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.TXT
+               @ONLY NEWLINE_STYLE CRLF)
 
 install(TARGETS verslab RUNTIME DESTINATION . COMPONENT win64)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/VERSLAB.TXT ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT win64)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/VERSLAB.TXT ${PROJECT_BINARY_DIR}/packaging/LICENSE.TXT
+        DESTINATION . COMPONENT win64)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/WINDOWS.TXT DESTINATION . RENAME README.TXT COMPONENT win64)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME verslab)

@@ -80,9 +80,11 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${verslab_arch})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
-# One package of both components: the plain install's and the package's own.
+# The package holds both components, the plain install's and its own; the
+# tarball is the plain install alone, made in one pass so that each folder is
+# listed once.
 set(CPACK_COMPONENTS_ALL Unspecified package_only)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 include(CPack)

@@ -172,17 +172,27 @@ TEST(EndToEnd, NamesLongerThanTheHostsPathLimit) {
 // Under a shrinking limit on its data memory the tool ends with its message
 // and status 0, or with the 203 report and an empty lyric file; never with
 // a crash once it has started. Some limit lets it start but refuses the
-// block buffer.
+// block buffer, except where the C library's start-up heap already holds
+// it: a 32-bit one's does.
 TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
   int refused = 0;
+  rlim_t leastStart = 0;
   for (rlim_t kib = 16; kib <= 2048; kib += 8) {
     TempDir dir;
     WriteFile(dir / "song.kar", SongFile());
     RunOptions options;
     options.dataLimit = kib * 1024;
     const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
-    if (r.console.rfind(kPleaseWait, 0) != 0) continue;  // the process could not even start
     SCOPED_TRACE(std::to_string(kib) + " KiB");
+    if (r.console.rfind(kPleaseWait, 0) != 0) {
+      // Before its first message: the C library's start-up failed (SIGSEGV,
+      // or 127 as the loader's), or copying the parameter found no memory.
+      const bool neverStarted = r.signal == SIGSEGV || r.status == 127;
+      EXPECT_TRUE(neverStarted || (r.status == 203 && r.console.empty()))
+          << "status " << r.status << ", signal " << r.signal << ", console: " << r.console;
+      continue;
+    }
+    if (leastStart == 0) leastStart = kib;
     if (r.status == 0) {
       EXPECT_EQ(ReadText(dir / "song.txt"), kSongLyric);
       continue;
@@ -195,6 +205,13 @@ TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
       ++refused;
       EXPECT_EQ(ReadText(dir / "song.txt"), "") << "created, and left empty";
     }
+  }
+  const Bytes tool = ReadFile(ToolPath());
+  const bool elf32 = tool.size() > 4 && tool[0] == 0x7F && tool[4] == 1;
+  if (refused == 0 && leastStart != 0 && elf32) {
+    GTEST_SKIP() << "a 32-bit tool: its C library's first heap, made before main, already holds the "
+                    "64000-byte buffer, so no limit lets it start and then refuses the buffer (it starts from "
+                 << leastStart << " KiB on)";
   }
   EXPECT_GT(refused, 0) << "no limit refused just the block buffer";
 }

@@ -70,13 +70,13 @@ RunEnd Run(const std::vector<std::string>& args) {
 RunEnd RunTool(int argc, char** argv) {
   InstallBreakHandlers();
   console::Open();
-  try {
-    return Run(CommandLineArguments(argc, argv));
-  } catch (const std::bad_alloc&) {
-    // Names and messages need a little memory too; when even that is
-    // short, the run ends as when the block buffer cannot be had.
-    return RunEnd::Failed(StepTest(errors::kNoMemory));
-  }
+  // Names and messages need a little memory too; when even that is short,
+  // the run ends as when the block buffer cannot be had. It ends at the
+  // failed allocation, not by std::bad_alloc: where memory was short at
+  // start-up the C++ runtime has no reserve to throw from, and a throw
+  // would end the process in std::terminate.
+  std::set_new_handler([] { EndProcess(RunEnd::Failed(StepTest(errors::kNoMemory))); });
+  return Run(CommandLineArguments(argc, argv));
 }
 
 }  // namespace verslab
