@@ -46,10 +46,12 @@ targets=(
 binaries=(verslab)
 
 # Cases that qemu-user cannot show, each with the reason the log prints.
+# The first two fail alike for the native build under qemu-x86_64-static:
+# what differs is qemu, not the target.
 unshown=(
-  "EndToEnd.ShortOfMemoryTheRunEndsWith203|a data limit binds qemu's own memory, so the emulated tool cannot start under one that lets the native tool start"
-  "Shells.SignalsInheritedAsIgnoredStayIgnored|under qemu-user an ignored SIGQUIT inherited from the shell still breaks the emulated program's wait to open a FIFO"
-  "Harness.ItsOwnFailuresAreErrorsWithTheirCause|the harness's own failures, which the native run shows: with a launcher the launcher meets the missing tool"
+  "EndToEnd.ShortOfMemoryTheRunEndsWith203|a data limit binds qemu's own memory as much as the tool's, so no limit refuses just the tool's block buffer"
+  "Shells.SignalsInheritedAsIgnoredStayIgnored|qemu-user catches every signal itself, so one that the tool inherits as ignored still interrupts its wait to open a FIFO"
+  "Harness.ItsOwnFailuresAreErrorsWithTheirCause|the harness's own failures, which the native run shows: under a launcher it is the launcher that meets a missing tool"
 )
 # Cases whose shell starts the tool by its name as $VERSLAB, which the
 # harness's launcher does not reach: they get a script that starts qemu.
