@@ -2,8 +2,9 @@
 # Runs every .kar file in the given folders through a reference build and
 # another build of the tool (the Windows one under wine, an ARM one under
 # qemu), each in a fresh folder of its own, and compares what the two leave:
-# the lyric file's bytes, the console text, standard output and the exit
-# status. Prints one line per difference and a count; fails when there is one.
+# the files in that folder (the lyric file, and nothing else beside the
+# input), the console text, standard output and the exit status. Prints one
+# line per difference and a count; fails when there is one.
 #
 #   tests/compare_builds.sh build/verslab build-aarch64/verslab FOLDER...
 #
@@ -46,19 +47,16 @@ while IFS= read -r -d '' file; do
   rm -rf "${work:?}"/*
   run reference "$file" "$reference"
   run other "$file" "${launcher[@]}" "$other"
-  name=$(basename "$file")
-  lyric="${name%???}txt"
   for part in status out console; do
     if ! cmp -s "$work/reference.$part" "$work/other.$part"; then
       echo "differs: $part of $file"
       differences=$((differences + 1))
     fi
   done
-  if [ -e "$work/reference/$lyric" ] || [ -e "$work/other/$lyric" ]; then
-    if ! cmp -s "$work/reference/$lyric" "$work/other/$lyric"; then
-      echo "differs: lyric file of $file"
-      differences=$((differences + 1))
-    fi
+  # Every file that the run left beside its input, by name and bytes.
+  if ! diff -r "$work/reference" "$work/other" >/dev/null; then
+    echo "differs: the files left beside $file"
+    differences=$((differences + 1))
   fi
 done < <(find "$@" -maxdepth 1 -type f -iname '*.kar' -print0 | sort -z)
 
