@@ -5,8 +5,8 @@
 # errors, and run under its qemu-user-static, called directly (no binfmt):
 # the unit tests built for the target; the whole-tool cases through the
 # native harness; the same output as the native build for every file of the
-# corpus and the bundled example; for the two ARM targets the Debian package,
-# checked against the native one and by lintian.
+# corpus, the bundled example and 500 generated files; for the two ARM
+# targets the Debian package, checked against the native one and by lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -61,7 +61,7 @@ step "the native build, whose harness runs the targets' tools"
 if [ ! -x build/tests/verslab_tests ]; then
   cmake -S . -B build -DVERSLAB_TESTS=ON
 fi
-cmake --build build -j "$jobs" --target "${binaries[@]}" verslab_tests
+cmake --build build -j "$jobs" --target "${binaries[@]}" verslab_tests make_soak_files
 
 folders=(examples)
 for corpus in /work/shared/corpus ../shared/corpus; do
@@ -82,6 +82,11 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Beside the real files, generated ones, well-formed and damaged, whose
+# lengths and counts reach every byte order of the reader.
+mkdir "$work/generated"
+build/tests/support/make_soak_files "$work/generated" 500
+folders+=("$work/generated")
 
 for unit in "${unshown[@]}"; do
   echo "not under qemu: ${unit%%|*}: ${unit#*|}"
