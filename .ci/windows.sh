@@ -89,7 +89,7 @@ for corpus in /work/shared/corpus ../shared/corpus; do
     break
   fi
 done
-VERSLAB_WINE="$wine" tests/win32/compare_builds.sh build/verslab build-windows/verslab.exe "${folders[@]}"
+VERSLAB_TEST_LAUNCHER="$wine" tests/compare_builds.sh build/verslab build-windows/verslab.exe "${folders[@]}"
 
 echo "== zip"
 cmake --build build-windows --target package

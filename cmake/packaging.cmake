@@ -47,10 +47,12 @@ if(NOT verslab_changelog_head MATCHES "^verslab \\(${PROJECT_VERSION}\\) ")
                       "not with version ${PROJECT_VERSION}")
 endif()
 
-# Debian's name for the machine the binary is for (a -m32 build on amd64
-# makes an i386 one).
+# Debian's name for the machine the binary is for: a cross toolchain names
+# it; otherwise the build machine's (a -m32 build on amd64 makes an i386 one).
 find_program(VERSLAB_DPKG dpkg)
-if(VERSLAB_DPKG)
+if(VERSLAB_DEBIAN_ARCHITECTURE)
+  set(verslab_arch ${VERSLAB_DEBIAN_ARCHITECTURE})
+elseif(VERSLAB_DPKG)
   execute_process(COMMAND ${VERSLAB_DPKG} --print-architecture
                   OUTPUT_VARIABLE verslab_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
 else()

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# CI for the other machines a karaoke box runs on: 64-bit ARM (arm64), 32-bit
+# ARM (armhf) and the big-endian IBM Z (s390x), where a byte-order slip shows.
+# Each is cross-built static with Clang through its preset, warnings as
+# errors, and run under its qemu-user-static, called directly (no binfmt):
+# the unit tests built for the target; the whole-tool cases through the
+# native harness; the same output as the native build for every file of the
+# corpus, the bundled example and 500 generated files; for the two ARM
+# targets the Debian package, checked against the native one and by lintian.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+start=$SECONDS
+
+step() { echo "== [$((SECONDS - start))s] $1"; }
+
+# Debian 12's packages for this step. Not the gcc-TRIPLE cross compilers
+# (gcc-aarch64-linux-gnu and the like): on Debian 12 each conflicts with
+# gcc-multilib, which the i386 step needs, so installing one removes the
+# other. Clang with the cross libraries below and lld has no such conflict;
+# lld 14 cannot link for s390x, so that target takes binutils' ld.
+packages=(cmake g++ libgtest-dev googletest clang lld llvm qemu-user-static lintian strace
+  libstdc++-12-dev-arm64-cross libc6-dev-arm64-cross
+  libstdc++-12-dev-armhf-cross libc6-dev-armhf-cross
+  libstdc++-12-dev-s390x-cross libc6-dev-s390x-cross binutils-s390x-linux-gnu)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q ' installed$' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+jobs=$(nproc)
+export CXXFLAGS="-Werror"
+
+# Preset, qemu's name for the machine, readelf's, and Debian's where a
+# package is made.
+targets=(
+  "aarch64 aarch64 AArch64 arm64"
+  "armhf arm ARM armhf"
+  "s390x s390x IBM_S/390 -"
+)
+# The programs each build makes and each package holds.
+binaries=(verslab)
+
+# Cases that qemu-user cannot show, each with the reason the log prints.
+# The first two fail alike for the native build under qemu-x86_64-static:
+# what differs is qemu, not the target.
+unshown=(
+  "EndToEnd.ShortOfMemoryTheRunEndsWith203|a data limit binds qemu's own memory as much as the tool's, so no limit refuses just the tool's block buffer"
+  "Shells.SignalsInheritedAsIgnoredStayIgnored|qemu-user catches every signal itself, so one that the tool inherits as ignored still interrupts its wait to open a FIFO"
+  "Harness.ItsOwnFailuresAreErrorsWithTheirCause|the harness's own failures, which the native run shows: under a launcher it is the launcher that meets a missing tool"
+)
+# Cases whose shell starts the tool by its name as $VERSLAB, which the
+# harness's launcher does not reach: they get a script that starts qemu.
+byName=(Shells.\* Pipelines.\* LyricFile.\*)
+
+step "the native build, whose harness runs the targets' tools"
+if [ ! -x build/tests/verslab_tests ]; then
+  cmake -S . -B build -DVERSLAB_TESTS=ON
+fi
+cmake --build build -j "$jobs" --target "${binaries[@]}" verslab_tests make_soak_files
+
+folders=(examples)
+for corpus in /work/shared/corpus ../shared/corpus; do
+  if [ -d "$corpus" ]; then
+    folders+=("$corpus")
+    break
+  fi
+done
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+# The native package, which .ci/run has made and checked; made here when
+# this step runs alone.
+native_deb=$(ls build-tool/verslab_"${version}"_*.deb 2>/dev/null | head -n 1 || true)
+if [ -z "$native_deb" ]; then
+  cmake --build build --target package >/dev/null
+  native_deb=$(ls build/verslab_"${version}"_*.deb | head -n 1)
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Beside the real files, generated ones, well-formed and damaged, whose
+# lengths and counts reach every byte order of the reader.
+mkdir "$work/generated"
+build/tests/support/make_soak_files "$work/generated" 500
+folders+=("$work/generated")
+
+for unit in "${unshown[@]}"; do
+  echo "not under qemu: ${unit%%|*}: ${unit#*|}"
+done
+skip=$(for unit in "${unshown[@]}"; do printf '%s:' "${unit%%|*}"; done)
+by_name=$(IFS=:; echo "${byName[*]}")
+
+# A package's control fields but those that differ by machine, and its
+# files' modes, owners and names.
+fields() { dpkg-deb --field "$1" | grep -vE '^(Architecture|Installed-Size):'; }
+listing() { dpkg-deb --contents "$1" | awk '{ print $1, $2, $6 }'; }
+
+# A package of the target's build: the native one's control fields but the
+# architecture, its files with the same modes and owners, the same bytes but
+# the programs, the programs static, stripped and for the target, the same
+# tree in the tarball, and nothing lintian warns of.
+check_package() {
+  local dir=$1 qemu=$2 machine=$3 arch=$4
+  local deb="$dir/verslab_${version}_${arch}.deb" tarball="$dir/verslab_${version}_${arch}.tar.gz"
+  local scratch="$work/package-$arch" b
+  dpkg-deb --info "$deb"
+  dpkg-deb --contents "$deb"
+  [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] || { echo "$deb: not for $arch"; exit 1; }
+  diff <(fields "$native_deb") <(fields "$deb")
+  diff <(listing "$native_deb") <(listing "$deb")
+  mkdir -p "$scratch/native" "$scratch/deb" "$scratch/tar"
+  dpkg -x "$native_deb" "$scratch/native"
+  dpkg -x "$deb" "$scratch/deb"
+  tar -xzf "$tarball" -C "$scratch/tar"
+  diff -r "$scratch/deb" "$scratch/tar"
+  for b in "${binaries[@]}"; do
+    rm "$scratch/native/usr/bin/$b"
+    mv "$scratch/deb/usr/bin/$b" "$scratch/$b"
+    check_binary "$scratch/$b" "$machine"
+    if readelf -S "$scratch/$b" | grep -qE '\.symtab|\.debug_'; then
+      echo "$deb: $b is not stripped"; exit 1
+    fi
+  done
+  diff -r "$scratch/native" "$scratch/deb"
+  mkdir "$scratch/run"
+  cp examples/twinkle.kar "$scratch/run/"
+  (cd "$scratch/run" && "$qemu" "$scratch/verslab" twinkle.kar 2>/dev/null)
+  cp examples/twinkle.kar "$scratch/"
+  (cd "$scratch" && "$root/build/verslab" twinkle.kar 2>/dev/null)
+  cmp "$scratch/run/twinkle.txt" "$scratch/twinkle.txt"
+  lintian --fail-on error,warning "$deb"
+  echo "$deb: $(wc -c <"$deb") bytes"
+}
+
+# A static program for `machine`, as readelf names it (_ for a blank).
+check_binary() {
+  local program=$1 machine=${2//_/ }
+  readelf -h "$program" | grep -qE "^ *Machine: *$machine\$" || { echo "$program is not for $machine"; exit 1; }
+  if readelf -l "$program" | grep -q INTERP; then
+    echo "$program is not static"; exit 1
+  fi
+}
+
+for target in "${targets[@]}"; do
+  read -r preset qemu_name machine arch <<<"$target"
+  dir="build-$preset"
+  qemu=$(command -v "qemu-$qemu_name-static")
+
+  step "$preset: cross build"
+  cmake --preset "$preset" -DVERSLAB_TESTS=ON
+  cmake --build --preset "$preset" -j "$jobs"
+  for b in "${binaries[@]}"; do check_binary "$dir/$b" "$machine"; done
+
+  step "$preset: unit tests under $qemu"
+  ctest --test-dir "$dir" --output-on-failure
+
+  step "$preset: whole-tool cases under $qemu"
+  VERSLAB_TEST_TOOL="$root/$dir/verslab" VERSLAB_TEST_LAUNCHER="$qemu" \
+    build/tests/verslab_tests --gtest_brief=1 --gtest_filter="-$skip$by_name"
+  printf '#!/bin/sh\nexec %s %s "$@"\n' "$qemu" "$root/$dir/verslab" >"$work/verslab-$preset"
+  chmod 755 "$work/verslab-$preset"
+  VERSLAB_TEST_TOOL="$work/verslab-$preset" \
+    build/tests/verslab_tests --gtest_brief=1 --gtest_filter="$by_name:-$skip"
+
+  step "$preset: the same output as the native build"
+  VERSLAB_TEST_LAUNCHER="$qemu" tests/compare_builds.sh build/verslab "$dir/verslab" "${folders[@]}"
+
+  if [ "$arch" != - ]; then
+    step "$preset: the Debian package for $arch"
+    cmake --build "$dir" --target package
+    check_package "$dir" "$qemu" "$machine" "$arch"
+  fi
+done
+
+echo "== cross builds done in $((SECONDS - start)) s"
