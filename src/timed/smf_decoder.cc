@@ -244,7 +244,8 @@ void SmfDecoder::Finish() {
     if (headerSeen_) {
       outcome_ = Outcome::kDecoded;
     } else {
-      outcome_ = state_ == State::kHeaderHead && headFill_ < 4 ? Outcome::kNoHeader : Outcome::kShortHeader;
+      const bool startsAsMidi = state_ != State::kHeaderHead || (headFill_ >= 4 && std::memcmp(head_, "MThd", 4) == 0);
+      outcome_ = startsAsMidi ? Outcome::kShortHeader : Outcome::kNoHeader;
     }
   }
   state_ = State::kDone;

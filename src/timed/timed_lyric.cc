@@ -32,10 +32,15 @@ struct TempoEvent {
   std::uint32_t microsecondsPerQuarter = 0;
 };
 
-bool HasMarks(const std::vector<Piece>& pieces) {
-  return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) {
-    return p.bytes.find_first_of("/\\") != std::string::npos;
-  });
+bool AnyHolds(const std::vector<Piece>& pieces, const char* bytes) {
+  return std::any_of(pieces.begin(), pieces.end(),
+                     [&](const Piece& p) { return p.bytes.find_first_of(bytes) != std::string::npos; });
+}
+
+// Marks end lyric lines where the file does not end them by CR or LF: there
+// a slash is as likely a word's own (AC/DC).
+bool LyricMarksEndLines(const std::vector<Piece>& pieces) {
+  return !AnyHolds(pieces, "\r\n") && AnyHolds(pieces, "/\\");
 }
 
 // Lines of one track's events, ended at CR, LF or CR LF (across events too),
@@ -191,7 +196,7 @@ TimedLyric TimedLyricReader::Finish() {
   std::vector<TickedLine> lines = s.verslabLines.Take();
   out.source = WordSource::kTextEvents;
   if (lines.empty() && !s.lyricsBest.pieces.empty()) {
-    lines = LinesOf(s.lyricsBest, HasMarks(s.lyricsBest.pieces));
+    lines = LinesOf(s.lyricsBest, LyricMarksEndLines(s.lyricsBest.pieces));
     out.source = WordSource::kLyricEvents;
   }
   if (lines.empty() && s.textsBest.slashes > 0) {
