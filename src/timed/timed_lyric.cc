@@ -130,22 +130,27 @@ struct TimedLyricReader::State final : SmfEvents {
   // Stamps through the tempo map of the lines' track: one map for the whole
   // file, or in format 2 one for each track.
   void Stamp(std::vector<TickedLine>& ticked, TimedLyric& out) const {
-    std::vector<TempoEvent> ordered = tempos;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const TempoEvent& a, const TempoEvent& b) { return a.tick < b.tick; });
     const bool perTrack = header.format == 2;
-    std::uint16_t mapTrack = 0;
+    std::vector<TempoEvent> ordered = tempos;
+    if (!perTrack) {
+      std::stable_sort(ordered.begin(), ordered.end(),
+                       [](const TempoEvent& a, const TempoEvent& b) { return a.tick < b.tick; });
+    }
     TempoMap map(header.division);
-    bool built = false;
+    if (!perTrack) {
+      for (const TempoEvent& t : ordered) map.SetTempo(t.tick, t.microsecondsPerQuarter);
+    }
+    std::uint16_t mapTrack = 0;
     out.lines.reserve(ticked.size());
     for (TickedLine& line : ticked) {
-      if (!built || (perTrack && line.track != mapTrack)) {
+      if (perTrack && line.track != mapTrack) {
+        // Tempo events came track by track, so each track's are together.
         map = TempoMap(header.division);
-        for (const TempoEvent& t : ordered) {
-          if (!perTrack || t.track == line.track) map.SetTempo(t.tick, t.microsecondsPerQuarter);
-        }
+        const auto [first, last] = std::equal_range(
+            ordered.begin(), ordered.end(), TempoEvent{line.track, 0, 0},
+            [](const TempoEvent& a, const TempoEvent& b) { return a.track < b.track; });
+        for (auto t = first; t != last; ++t) map.SetTempo(t->tick, t->microsecondsPerQuarter);
         mapTrack = line.track;
-        built = true;
       }
       TimedLine timed;
       timed.track = line.track;

@@ -6,6 +6,9 @@
 - verslab: where the words come from the text events, the lines are the
   non-empty lines of verslab's own lyric file (soft-karaoke @ lines aside);
   every file where they differ is listed.
+- verslab's walk: the text events it takes (any FF 01 pair, a one-byte
+  length) against those of the real decode; every file where they differ
+  is listed, with the count of events that only one of them sees.
 - mido (Debian's python3-mido, an independent decoder): every syllable's
   stamp lies within 0.01 s of the time mido gives the event that holds it,
   on the files mido can parse.
@@ -49,6 +52,41 @@ def verslab_lines(tool, path):
         with open(os.path.join(work, "song.txt"), "rb") as f:
             text = f.read()
     return [line for line in text[:-TRAILER_SIZE].split(b"\r\n") if line]
+
+
+def decoded_texts(dump, path):
+    out = subprocess.run([dump, "--texts", path], check=True, capture_output=True).stdout
+    return [bytes.fromhex(row.split(b"\t")[1].decode()) for row in out.split(b"\n") if row]
+
+
+def walked_texts(data):
+    """The text events of verslab's byte walk: FF 01 wherever the pair
+    stands, a one-byte length, chunk lengths' low 16 bits."""
+    texts = []
+    at = 14
+    count = (data[10] << 8 | data[11]) if len(data) >= 12 else 0
+    for _ in range(count):
+        if at + 8 > len(data):
+            break
+        length = data[at + 6] << 8 | data[at + 7]
+        at += 8
+        end = at + length
+        while at < end and at < len(data):
+            at += 1
+            if data[at - 1] != 0xFF or at >= len(data):
+                continue
+            at += 1
+            if data[at - 1] != 0x01 or at >= len(data):
+                continue
+            size = data[at]
+            texts.append(data[at + 1:at + 1 + size])
+            at += 1 + size
+    return texts
+
+
+def only_in_one(a, b):
+    left, right = collections.Counter(a), collections.Counter(b)
+    return sum((left - right).values()), sum((right - left).values())
 
 
 def mido_events(path):
@@ -120,6 +158,7 @@ def main():
     sources = collections.Counter()
     reasons = collections.Counter()
     verslab_differs = []
+    walk_differs = []
     info_lines = 0
     parsed = refused = syllables = 0
     problems = []
@@ -139,6 +178,12 @@ def main():
             verslab_differs.append(entry)
         elif source != "text-events" and kept:
             verslab_differs.append(entry)
+        with open(path, "rb") as f:
+            walked = walked_texts(f.read())
+        decoded = decoded_texts(dump, path)
+        if walked != decoded:
+            walk_only, decode_only = only_in_one(walked, decoded)
+            walk_differs.append(f"{entry}: {walk_only} only in verslab's walk, {decode_only} only in the decode")
         try:
             events = mido_events(path)
         except Exception:  # mido refuses damaged files outright
@@ -152,6 +197,9 @@ def main():
     print(f"verslab's lines: {len(verslab_differs)} files differ; {info_lines} @ lines left out")
     for entry in verslab_differs:
         print("  differs:", entry)
+    print(f"text events: verslab's walk and the decode differ in {len(walk_differs)} files")
+    for entry in walk_differs:
+        print("  ", entry)
     print(f"mido: {parsed} files parsed, {refused} refused; {syllables} syllables compared, "
           f"{len(problems)} disagree")
     for p in problems[:40]:

@@ -3,6 +3,7 @@
 //   timed_dump --stamps FILE       the source, then a line per syllable:
 //                                  line number, track, centiseconds, hex bytes
 //   timed_dump --lrc [--words] [--encoding NAME] FILE    the .lrc text
+//   timed_dump --texts FILE        the decoded text events: track, hex bytes
 //
 // Reads FILE in blocks of 4096 bytes, as a host would.
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "timed/smf_decoder.h"
 #include "timed/timed_lyric.h"
 
 namespace {
@@ -28,15 +30,31 @@ const char* NameOf(WordSource source) {
   return "none";
 }
 
+class TextLister final : public verslab::timed::SmfEvents {
+ public:
+  void OnHeader(const verslab::timed::SmfHeader&) override {}
+  void OnTrackStart(std::uint16_t track) override { track_ = track; }
+  void OnMeta(std::uint8_t type, std::uint64_t, std::span<const std::uint8_t> data) override {
+    if (type != verslab::timed::SmfDecoder::kTextEvent) return;
+    std::printf("%u\t", track_);
+    for (const std::uint8_t b : data) std::printf("%02x", b);
+    std::printf("\n");
+  }
+  void OnTrackEnd() override {}
+
+ private:
+  std::uint16_t track_ = 0;
+};
+
 int Usage() {
-  std::fputs("usage: timed_dump --stamps FILE | --lrc [--words] [--encoding NAME] FILE\n", stderr);
+  std::fputs("usage: timed_dump --stamps FILE | --texts FILE | --lrc [--words] [--encoding NAME] FILE\n", stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool stamps = false, lrc = false;
+  bool stamps = false, lrc = false, texts = false;
   verslab::timed::LrcOptions options;
   std::string_view encoding;
   const char* name = nullptr;
@@ -44,6 +62,8 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--stamps") {
       stamps = true;
+    } else if (arg == "--texts") {
+      texts = true;
     } else if (arg == "--lrc") {
       lrc = true;
     } else if (arg == "--words") {
@@ -56,22 +76,32 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (name == nullptr || stamps == lrc) return Usage();
+  if (name == nullptr || stamps + lrc + texts != 1) return Usage();
   std::FILE* file = std::fopen(name, "rb");
   if (file == nullptr) {
     std::fprintf(stderr, "timed_dump: %s: %s\n", name, std::strerror(errno));
     return 1;
   }
   verslab::timed::TimedLyricReader reader;
+  TextLister lister;
+  verslab::timed::SmfDecoder decoder(lister);
   std::vector<std::uint8_t> block(4096);
   for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), file)) > 0;) {
-    reader.Feed({block.data(), n});
+    if (texts) {
+      decoder.Feed({block.data(), n});
+    } else {
+      reader.Feed({block.data(), n});
+    }
   }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) {
     std::fprintf(stderr, "timed_dump: %s: read error\n", name);
     return 1;
+  }
+  if (texts) {
+    decoder.Finish();
+    return 0;
   }
   const verslab::timed::TimedLyric lyric = reader.Finish();
   if (lrc) {
