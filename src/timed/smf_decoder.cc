@@ -29,6 +29,13 @@ std::uint8_t SystemDataBytesOf(std::uint8_t status) {
   return 0;
 }
 
+// Passes over as many of `left` bytes as are `ahead`.
+void PassOver(const std::uint8_t*& p, std::uint64_t ahead, std::uint64_t& left) {
+  const std::uint64_t n = std::min(ahead, left);
+  p += n;
+  left -= n;
+}
+
 }  // namespace
 
 void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
@@ -63,9 +70,7 @@ void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
             events_.OnHeader(header_);
           }
         } else {  // a longer header's extra bytes
-          const std::uint64_t n = std::min(ahead, skipLeft_);
-          p += n;
-          skipLeft_ -= n;
+          PassOver(p, ahead, skipLeft_);
         }
         if (skipLeft_ == 0) AfterChunk();
         break;
@@ -87,13 +92,10 @@ void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
           if (skipLeft_ > 0) state_ = State::kSkipChunk;
         }
         break;
-      case State::kSkipChunk: {
-        const std::uint64_t n = std::min(ahead, skipLeft_);
-        p += n;
-        skipLeft_ -= n;
+      case State::kSkipChunk:
+        PassOver(p, ahead, skipLeft_);
         if (skipLeft_ == 0) state_ = State::kChunkHead;
         break;
-      }
       case State::kBody: {
         const std::uint64_t n = std::min({ahead, skipLeft_, chunkLeft_});
         if (keepBody_ && body_.size() < keepLimit_) {
@@ -107,13 +109,10 @@ void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
         if (trackOpen_ && chunkLeft_ == 0) EndTrack();
         break;
       }
-      case State::kTrackRest: {
-        const std::uint64_t n = std::min(ahead, chunkLeft_);
-        p += n;
-        chunkLeft_ -= n;
+      case State::kTrackRest:
+        PassOver(p, ahead, chunkLeft_);
         if (chunkLeft_ == 0) AfterChunk();
         break;
-      }
       case State::kDone:
         break;
       default:  // the one-byte steps of a track's events
