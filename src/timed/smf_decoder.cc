@@ -116,6 +116,14 @@ void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
       case State::kDone:
         break;
       default:  // the one-byte steps of a track's events
+        if (state_ == State::kDelta && vlqBytes_ == 0) {  // at an event's start
+          const std::uint8_t* const after = DecodeWhole(p, end);
+          if (after != p) {
+            p = after;
+            if (trackOpen_ && chunkLeft_ == 0) EndTrack();
+            break;
+          }
+        }
         --chunkLeft_;
         TrackByte(*p++);
         if (trackOpen_ && chunkLeft_ == 0) EndTrack();
@@ -186,6 +194,57 @@ void SmfDecoder::TrackByte(std::uint8_t b) {
     default:
       return;
   }
+}
+
+const std::uint8_t* SmfDecoder::DecodeWhole(const std::uint8_t* p, const std::uint8_t* end) {
+  const std::uint8_t* const start = p;
+  const std::uint8_t* const limit = p + std::min<std::uint64_t>(static_cast<std::uint64_t>(end - p), chunkLeft_);
+  while (p != limit) {
+    const std::uint8_t* q = p;
+    std::uint32_t delta = 0;
+    std::uint8_t b = 0;
+    int length = 0;
+    do {
+      b = *q++;
+      delta = (delta << 7) | (b & 0x7Fu);
+      ++length;
+    } while ((b & 0x80) != 0 && length < 4 && q != limit);
+    if ((b & 0x80) != 0 || q == limit) break;
+    std::uint8_t status = *q;
+    std::size_t data = 0;
+    if (status == 0xFF) {
+      if (limit - q < 3) break;
+      const std::uint8_t type = q[1];
+      q += 2;
+      std::uint32_t size = 0;
+      length = 0;
+      do {
+        b = *q++;
+        size = (size << 7) | (b & 0x7Fu);
+        ++length;
+      } while ((b & 0x80) != 0 && length < 4 && q != limit);
+      if ((b & 0x80) != 0 || type == kEndOfTrack || static_cast<std::uint64_t>(limit - q) < size) break;
+      tick_ += delta;
+      if (WantsMeta(type) && !(type == kSetTempo && size < 3)) {
+        events_.OnMeta(type, tick_, {q, type == kSetTempo ? 3 : std::size_t{size}});
+      }
+      q += size;
+    } else {
+      if (status >= 0xF0 || (status < 0x80 && running_ == 0)) break;
+      if (status >= 0x80) {
+        running_ = status;
+        ++q;
+      }
+      data = DataBytesOf(running_);
+      if (static_cast<std::size_t>(limit - q) < data) break;
+      tick_ += delta;
+      q += data;
+    }
+    ++steps_;
+    p = q;
+  }
+  chunkLeft_ -= static_cast<std::uint64_t>(p - start);
+  return p;
 }
 
 bool SmfDecoder::VlqByte(std::uint8_t b, bool& done) {
