@@ -28,6 +28,7 @@ class LineBuilder {
   // One byte of the event numbered `event`.
   void Put(std::uint16_t track, std::uint64_t tick, std::uint64_t event, char byte);
   void EndLine(std::uint16_t track, std::uint64_t tick, bool paragraph);
+  bool HasLines() const { return !done_.lines.empty(); }
   // Ends the open line; the lines so far.
   TickedLines Take();
 

@@ -90,7 +90,7 @@ struct TimedLyricReader::State final : SmfEvents {
       ++tagsSeen;
     }
     if (type == SmfDecoder::kLyricEvent) {
-      lyricsNow.pieces.push_back({tick, std::move(text)});
+      if (fallbacksWanted) lyricsNow.pieces.push_back({tick, std::move(text)});
       return;
     }
     sawText = true;
@@ -105,6 +105,12 @@ struct TimedLyricReader::State final : SmfEvents {
         verslabLines.Put(track, tick, event, ch);
       }
     }
+    if (fallbacksWanted && verslabLines.HasLines()) {
+      // The first source has words: the others will not be asked.
+      fallbacksWanted = false;
+      lyricsNow = lyricsBest = textsNow = textsBest = {};
+    }
+    if (!fallbacksWanted) return;
     textsNow.slashes += static_cast<std::size_t>(std::count(text.begin(), text.end(), kSlash));
     textsNow.pieces.push_back({tick, std::move(text)});
   }
@@ -164,6 +170,7 @@ struct TimedLyricReader::State final : SmfEvents {
   std::uint16_t lyricTrack = 0;
   LineBuilder verslabLines{false};
   bool sawText = false;
+  bool fallbacksWanted = true;
   TrackPieces lyricsNow, lyricsBest;
   TrackPieces textsNow, textsBest;
   int tagsSeen = 0;

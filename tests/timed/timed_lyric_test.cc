@@ -311,6 +311,20 @@ INSTANTIATE_TEST_SUITE_P(
                    Concat({KarFile({Texts({"\\one"}).Chunk()}), Texts({"\\two"}).Chunk()}), {"one@10"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// From the file's bytes to the .lrc text, words in Windows-1251.
+TEST(Reader, GivesTheLrcOfAFile) {
+  const Bytes file = KarFile({Texts({"@TSong", "@T\xC0\xE2\xF2\xEE\xF0"}).Chunk(),
+                              Texts({"\\\xCF\xF0\xE8", "\xE2\xE5\xF2/", "\xEC\xE8\xF0"}).Chunk()});
+  TimedLyricReader reader;
+  reader.Feed(file);
+  const TimedLyric lyric = reader.Finish();
+  auto windows1251 = BuiltInTranscoder("windows-1251");
+  EXPECT_EQ(RenderLrc(lyric, windows1251.get(), {.words = true}),
+            "[ti:Song]\n[ar:\xD0\x90\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80]\n"
+            "[00:00.10]<00:00.10>\xD0\x9F\xD1\x80\xD0\xB8<00:00.20>\xD0\xB2\xD0\xB5\xD1\x82\n"
+            "[00:00.30]<00:00.30>\xD0\xBC\xD0\xB8\xD1\x80\n");
+}
+
 TEST(Reader, CountsItsStepsAndIsFinishedOnce) {
   const Bytes file = KarFile({Texts({"\\one"}).Chunk()});
   TimedLyricReader reader;
