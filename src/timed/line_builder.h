@@ -1,0 +1,48 @@
+// LineBuilder: bytes of timed events gathered into lines, with the rules
+// every word source shares: a syllable per event and line, `@` information
+// lines left out, a paragraph break kept as one line without syllables
+// between two lines of words.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "timed/timed_lyric.h"
+
+namespace verslab::timed {
+
+// Lines whose stamps are still ticks: one in `ticks` for each syllable, and
+// one for each paragraph break, in order. Kept apart so that stamping fills
+// the lines in place and the words are never held twice.
+struct TickedLines {
+  std::vector<TimedLine> lines;
+  std::vector<std::uint64_t> ticks;
+};
+
+class LineBuilder {
+ public:
+  // `blankIsParagraph`: an empty line (two line ends in a row) breaks a
+  // paragraph as well as an explicit break does.
+  explicit LineBuilder(bool blankIsParagraph) : blankIsParagraph_(blankIsParagraph) {}
+
+  // One byte of the event numbered `event`.
+  void Put(std::uint16_t track, std::uint64_t tick, std::uint64_t event, char byte);
+  void EndLine(std::uint16_t track, std::uint64_t tick, bool paragraph);
+  bool HasLines() const { return !done_.lines.empty(); }
+  // Ends the open line; the lines so far.
+  TickedLines Take();
+
+ private:
+  void Complete();
+
+  bool blankIsParagraph_;
+  TimedLine current_;
+  std::vector<std::uint64_t> currentTicks_;
+  std::uint64_t currentEvent_ = 0;
+  bool paragraphPending_ = false;
+  std::uint16_t paragraphTrack_ = 0;
+  std::uint64_t paragraphTick_ = 0;
+  TickedLines done_;
+};
+
+}  // namespace verslab::timed
