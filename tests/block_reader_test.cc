@@ -47,7 +47,7 @@ TEST_P(ReaderBySize, HandsOutTheFileThenZerosThenFailsAtTheNextRefill) {
   const std::uint8_t before = reader.CurrentByte();
   const Status failed = reader.ReadBytes(1);
   EXPECT_EQ(failed.number(), errors::kShortRead);
-  EXPECT_EQ(failed.where().segment, SegmentOf("engine/block_reader.cc"));
+  EXPECT_EQ(failed.where(), (CodeLocation{1, 2})) << "the block read's own location";
   EXPECT_EQ(reader.CurrentByte(), before) << "nothing of the failed block is handed out";
   EXPECT_EQ(input.Requests(), static_cast<int>(c.blockCount) + 1);
 }

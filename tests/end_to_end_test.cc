@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -39,7 +38,7 @@ struct Case {
   std::vector<std::string> args;
   int status;
   std::string console;
-  std::string outPattern;                // standard output, as a regular expression
+  std::string out;                       // standard output
   std::vector<std::string> absent;       // files that must not exist afterwards
   std::vector<std::pair<std::string, std::string>> files;  // name, exact content
 };
@@ -85,19 +84,19 @@ std::vector<Case> Cases() {
        {"song.kar"}, 0, kPleaseWait + "song.txt file was created\r\n", "", {},
        {{"song.txt", kSongLyric}}},
       {"empty input", [](const TempDir& d) { WriteFile(d / "e.kar", {}); }, {"e.kar"}, 100, kPleaseWait,
-       "Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n", {}, {{"e.txt", ""}}},
+       "Runtime error 100 at 0001:0002.\r\n", {}, {{"e.txt", ""}}},
       {"full disk during the scan",
        [](const TempDir& d) {
          WriteFile(d / "long.kar", LongSongFile());
          fs::create_symlink("/dev/full", d / "long.txt");
        },
-       {"long.kar"}, 101, kPleaseWait, "Runtime error 101 at 000[24]:[0-9A-F]{4}\\.\r\n", {}, {}},
+       {"long.kar"}, 101, kPleaseWait, "Runtime error 101 at 0002:0002.\r\n", {}, {}},
       {"full disk at the close",
        [](const TempDir& d) {
          WriteFile(d / "song.kar", SongFile());
          fs::create_symlink("/dev/full", d / "song.txt");
        },
-       {"song.kar"}, 101, kPleaseWait, "Runtime error 101 at 0003:[0-9A-F]{4}\\.\r\n", {}, {}},
+       {"song.kar"}, 101, kPleaseWait, "Runtime error 101 at 0003:0003.\r\n", {}, {}},
   };
 }
 
@@ -124,7 +123,7 @@ TEST(EndToEnd, EveryOrdinaryEndOfARun) {
     EXPECT_EQ(KarFilesIn(dir.path()), inputsBefore) << "an input changed";
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.console, c.console);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex(c.outPattern))) << "stdout: " << r.out;
+    EXPECT_EQ(r.out, c.out);
     for (const auto& name : c.absent) EXPECT_FALSE(fs::exists(dir / name)) << name;
     for (const auto& [name, content] : c.files) EXPECT_EQ(ReadText(dir / name), content) << name;
   }
@@ -188,10 +187,11 @@ TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
       continue;
     }
     EXPECT_EQ(r.status, 203);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 203 at 000[13]:[0-9A-F]{4}\\.\r\n")))
-        << r.out;
+    // The block buffer refused, or a name or message before it.
+    const bool buffer = r.out == "Runtime error 203 at 0001:0001.\r\n";
+    EXPECT_TRUE(buffer || r.out == "Runtime error 203 at 0003:0001.\r\n") << r.out;
     EXPECT_EQ(r.console, kPleaseWait);
-    if (r.out.find(" at 0001:") != std::string::npos) {
+    if (buffer) {
       ++refused;
       EXPECT_EQ(ReadText(dir / "song.txt"), "") << "created, and left empty";
     }

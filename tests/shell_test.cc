@@ -153,7 +153,7 @@ void FeedFifo(const fs::path& fifo, const Bytes& bytes) {
   close(fd);
 }
 
-const std::regex kReport100("Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n");
+const std::string kReport100 = "Runtime error 100 at 0001:0002.\r\n";
 
 TEST(Pipelines, AReportThatCannotBeWrittenKeepsItsStatus) {
   struct Row {
@@ -230,7 +230,7 @@ TEST(Pipelines, ASignalWhileTheReportWaitsOnAFullPipe) {
     EXPECT_EQ(r.signal, row.killedBy) << "no core dump, no death by another signal";
     if (row.signal == SIGQUIT) {
       ASSERT_GE(drained.size(), filled);
-      EXPECT_TRUE(std::regex_match(drained.substr(filled), kReport100)) << drained.substr(filled);
+      EXPECT_EQ(drained.substr(filled), kReport100);
       EXPECT_EQ(r.console, kPleaseWait) << "the break key shows after a console write only";
     }
   }

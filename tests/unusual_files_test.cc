@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -140,7 +139,7 @@ TEST(SpecialFiles, LinksDevicesAndSparseFiles) {
       EXPECT_EQ(r.console, kPleaseWait + "in.txt file was created\r\n");
       EXPECT_EQ(r.out, "");
     } else {
-      EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n"))) << r.out;
+      EXPECT_EQ(r.out, "Runtime error 100 at 0001:0002.\r\n");
     }
     EXPECT_EQ(ReadText(dir / "in.txt"), k.lyric);
   }
@@ -169,7 +168,7 @@ TEST(SpecialFiles, AFileSizeLimitKeepsTheCompleteBlocks) {
   options.fileSizeLimit = 1000;
   const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
   EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 000[24]:[0-9A-F]{4}\\.\r\n"))) << r.out;
+  EXPECT_EQ(r.out, "Runtime error 101 at 0002:0002.\r\n");
   // 1000 bytes fit: seven blocks whole, the eighth cut by the limit.
   EXPECT_EQ(ReadText(dir / "song.txt"), std::string(1000, 'q'));
   EXPECT_TRUE(Snapshot(dir / "song.kar") == before);
@@ -211,7 +210,7 @@ TEST(SpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
   fs::create_symlink(dir / "tiny" / "song.txt", dir / "song.txt");
   const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
   EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 000[24]:[0-9A-F]{4}\\.\r\n"))) << r.out;
+  EXPECT_EQ(r.out, "Runtime error 101 at 0002:0002.\r\n");
   const std::string kept = ReadText(dir / "tiny" / "song.txt");
   EXPECT_EQ(kept.size() % 128, 0u);
   EXPECT_GT(kept.size(), 0u);

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/lyric_scanner.h"
 #include "frontend/run.h"
-#include "platform/error_numbers.h"
 #include "platform/host.h"
+#include "rules/numbers.h"
+#include "rules/texts.h"
 
 // 0 when the file can be read.
 EM_JS(int, HostOpen, (), { return Module.host.open(); });

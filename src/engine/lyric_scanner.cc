@@ -113,12 +113,13 @@ Status LyricScanner::ApplyCharacterRule(std::span<const std::uint8_t> text) {
 }
 
 Status LyricScanner::WriteTrailer() {
-  for (int i = 0; i < 3; ++i) {
-    if (Status s = StepTest(out_.PutLineEnd()); !s.ok()) return s;
-  }
-  if (Status s = StepTest(out_.PutText(TrailerLine)); !s.ok()) return s;
-  if (Status s = StepTest(out_.PutLineEnd()); !s.ok()) return s;
-  return StepTest(out_.PutLineEnd());
+  constexpr auto kUnit = Unit::kLyricScanner;
+  if (Status s = StepTest(out_.PutLineEnd(), At<kUnit>(Step::kTrailerLineEnd1)); !s.ok()) return s;
+  if (Status s = StepTest(out_.PutLineEnd(), At<kUnit>(Step::kTrailerLineEnd2)); !s.ok()) return s;
+  if (Status s = StepTest(out_.PutLineEnd(), At<kUnit>(Step::kTrailerLineEnd3)); !s.ok()) return s;
+  if (Status s = StepTest(out_.PutText(TrailerLine), At<kUnit>(Step::kTrailerLine)); !s.ok()) return s;
+  if (Status s = StepTest(out_.PutLineEnd(), At<kUnit>(Step::kTrailerLineEnd4)); !s.ok()) return s;
+  return StepTest(out_.PutLineEnd(), At<kUnit>(Step::kTrailerLineEnd5));
 }
 
 Status ExtractLyric(BlockReader& reader, LyricScanner& scanner) {

@@ -18,13 +18,9 @@
 #include "engine/block_reader.h"
 #include "engine/lyric_writer.h"
 #include "engine/status.h"
+#include "rules/texts.h"
 
 namespace verslab {
-
-inline constexpr std::string_view TrailerLine =
-    "                <<<  This text was ripped with VERSLAB.  >>> ";
-// Three line ends, the trailer line, two line ends: 71 bytes.
-inline constexpr std::size_t TrailerBlockSize = 5 * 2 + TrailerLine.size();
 
 class LyricScanner {
  public:
@@ -49,7 +45,7 @@ class LyricScanner {
     if (b == kSlash || b == kBackslash) {
       if (lyricTrack_ > 0) {
         if constexpr (kChecked) {
-          if (Status s = StepTest(out_.PutLineEnd()); !s.ok()) return s;
+          if (Status s = StepTest(out_.PutLineEnd(), At<Unit::kLyricScanner>(Step::kMarkLineEnd)); !s.ok()) return s;
         } else {
           out_.Append('\r', '\n');
         }
@@ -58,7 +54,7 @@ class LyricScanner {
       return {};
     }
     if (lyricTrack_ == trackNo_) {
-      if constexpr (kChecked) return StepTest(out_.PutByte(b));
+      if constexpr (kChecked) return StepTest(out_.PutByte(b), At<Unit::kLyricScanner>(Step::kLyricByte));
       out_.Append(b);
     }
     return {};
@@ -66,6 +62,7 @@ class LyricScanner {
   Status ApplyCharacterRule(std::span<const std::uint8_t> text);
   Status Take() { return reader_.ReadBytes(1); }
 
+  using Step = Steps<Unit::kLyricScanner>;
   static constexpr std::uint8_t kSlash = 0x2F;
   static constexpr std::uint8_t kBackslash = 0x5C;
 

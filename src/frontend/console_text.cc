@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "frontend/messages.h"
+#include "rules/texts.h"
 
 namespace verslab {
 

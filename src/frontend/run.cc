@@ -11,15 +11,18 @@
 #include "engine/lyric_writer.h"
 #include "engine/status.h"
 #include "frontend/console_text.h"
-#include "frontend/messages.h"
-#include "frontend/naming.h"
 #include "frontend/usage_screen.h"
-#include "platform/failure_report.h"
-#include "platform/error_numbers.h"
+#include "rules/failure_report.h"
+#include "rules/naming.h"
+#include "rules/numbers.h"
+#include "rules/texts.h"
 
 namespace verslab {
 
 namespace {
+
+constexpr Unit kUnit = Unit::kRun;
+using Step = Steps<kUnit>;
 
 struct RunEnd {
   int status = 0;
@@ -64,11 +67,11 @@ RunEnd Steps(Host& host) {
   if (Status s = ExtractLyric(reader, scanner); !s.ok()) return RunEnd::Failed(s);
   host.Scanned(scanner.LyricTrack());
 
-  if (Status s = StepTest(input->Close()); !s.ok()) return RunEnd::Failed(s);
+  if (Status s = StepTest(input->Close(), At<kUnit>(Step::kCloseInput)); !s.ok()) return RunEnd::Failed(s);
   // The last, incomplete block goes out as part of closing the file.
   ErrorNumber closed = writer.Flush();
   if (closed == errors::kNone) closed = output->Close();
-  if (Status s = StepTest(closed); !s.ok()) return RunEnd::Failed(s);
+  if (Status s = StepTest(closed, At<kUnit>(Step::kCloseLyric)); !s.ok()) return RunEnd::Failed(s);
 
   return After(console.WriteNameLine({}, outputName, messages::kWasCreated));
 }
@@ -79,7 +82,7 @@ RunEnd Guarded(Host& host) {
   } catch (const std::bad_alloc&) {
     // Names and messages need a little memory too; when even that is
     // short, the run ends as when the block buffer cannot be had.
-    return RunEnd::Failed(StepTest(errors::kNoMemory));
+    return RunEnd::Failed(StepTest(errors::kNoMemory, At<kUnit>(Step::kNoMemory)));
   }
 }
 
@@ -93,7 +96,7 @@ void Run(Host& host) {
     (void)host.WriteConsole(std::array{messages::kBreakEcho, messages::kLineEnd});
   }
   host.RestoreColour();
-  if (end.failure) host.WriteReport(FailureReportLine(*end.failure).text());
+  if (end.failure) host.WriteReport(FailureReportLine(end.failure->number(), end.failure->where()).text());
   host.EndProcess(end.status);
 }
 

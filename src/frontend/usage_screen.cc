@@ -1,6 +1,6 @@
 #include "frontend/usage_screen.h"
 
-#include "frontend/messages.h"
+#include "rules/texts.h"
 
 namespace verslab {
 

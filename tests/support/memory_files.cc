@@ -35,7 +35,7 @@ Extraction Extract(MemoryInput& input, MemorySink& sink) {
   // The flush stands for the driver's close of the lyric file.
   if (status.ok()) {
     if (const ErrorNumber flushed = writer.Flush(); flushed != errors::kNone) {
-      status = Status(flushed, {SegmentOf("frontend/run_driver.cc"), 0});
+      status = StepTest(flushed, At<Unit::kRun>(Steps<Unit::kRun>::kCloseLyric));
     }
   }
   const std::uint64_t handedOut =

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <string_view>
 
@@ -11,6 +12,13 @@
 #include "engine/lyric_writer.h"
 #include "engine/status.h"
 #include "support/kar_builder.h"
+
+namespace verslab {
+// As the failure report shows it.
+inline void PrintTo(const CodeLocation& where, std::ostream* out) {
+  *out << where.segment << ":" << where.offset;
+}
+}  // namespace verslab
 
 namespace verslab::testing {
 

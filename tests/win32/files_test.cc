@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "frontend/naming.h"
+#include "rules/naming.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/win32_host.h"
 #include "platform/win32/windows_api.h"

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "platform/error_numbers.h"
+#include "rules/numbers.h"
 #include "platform/posix/posix_host.h"
 
 namespace verslab {

@@ -13,15 +13,6 @@ namespace {
 // ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
 constexpr std::uint32_t kDiskQuotaExceeded = 1295;
 
-// 100, 101 and 203 are the tool's own failures, 150 to 181 the critical
-// errors and 255 the break: a system code of that value would be mistaken
-// for one of them.
-bool IsToolsOwnNumber(std::uint32_t code) {
-  return code == errors::kShortRead || code == errors::kShortWrite ||
-         (code >= errors::kCriticalBase && code <= errors::kCriticalLast) || code == errors::kNoMemory ||
-         code == kBreakStatus;
-}
-
 }  // namespace
 
 // The operation makes no difference here: the system tells a read fault (30)

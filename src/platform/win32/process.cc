@@ -4,10 +4,10 @@
 // is the break key, Ctrl-C and closing the console window are the operating
 // system's break. Logoff and shutdown reach services only. A process
 // started with Ctrl-C ignored (a new process group) keeps ignoring it.
-#include "platform/error_numbers.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/win32_host.h"
 #include "platform/win32/windows_api.h"
+#include "rules/numbers.h"
 
 namespace verslab {
 
