@@ -37,28 +37,8 @@ class LyricScanner {
   Status WalkChunk();
   Status WalkBuffered();
   Status ScanStep();
-  // The character rule, for one byte of a text event. Unchecked, for callers
-  // that made sure the output block has room: no put can then fill it, so
-  // there is no write to fail and none to test.
-  template <bool kChecked = true>
-  Status ApplyCharacterRule(std::uint8_t b) {
-    if (b == kSlash || b == kBackslash) {
-      if (lyricTrack_ > 0) {
-        if constexpr (kChecked) {
-          if (Status s = StepTest(out_.PutLineEnd(), At<Unit::kLyricScanner>(Step::kMarkLineEnd)); !s.ok()) return s;
-        } else {
-          out_.Append('\r', '\n');
-        }
-      }
-      if (b == kBackslash) lyricTrack_ = trackNo_;
-      return {};
-    }
-    if (lyricTrack_ == trackNo_) {
-      if constexpr (kChecked) return StepTest(out_.PutByte(b), At<Unit::kLyricScanner>(Step::kLyricByte));
-      out_.Append(b);
-    }
-    return {};
-  }
+  // The character rule, for one byte of a text event, and for a whole text.
+  Status ApplyCharacterRule(std::uint8_t b);
   Status ApplyCharacterRule(std::span<const std::uint8_t> text);
   Status Take() { return reader_.ReadBytes(1); }
 
