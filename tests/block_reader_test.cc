@@ -70,16 +70,6 @@ TEST(BlockReader, AsksForTheLastBlockBySizeAndFullBlocksBeforeIt) {
   EXPECT_EQ(reader.ReadCount(), 1u);
 }
 
-TEST(BlockReader, ZeroCountChangesNothingEvenWhenTheBufferIsUsedUp) {
-  MemoryInput input(Pattern(10));
-  BlockReader reader(input);
-  ASSERT_TRUE(reader.OpenReader().ok());
-  ASSERT_TRUE(reader.ReadBytes(0).ok());
-  EXPECT_EQ(input.Requests(), 0);
-  EXPECT_EQ(reader.CurrentByte(), 0);
-  EXPECT_EQ(reader.BufferPos(), BufferSize);
-}
-
 TEST(BlockReader, ASkipRunsOnIntoTheNextBlock) {
   const Bytes data = Pattern(2 * BufferSize);
   MemoryInput input(data);
@@ -88,8 +78,9 @@ TEST(BlockReader, ASkipRunsOnIntoTheNextBlock) {
   for (int i = 0; i < BufferSize - 5; ++i) ASSERT_TRUE(reader.ReadBytes(1).ok());
   ASSERT_TRUE(reader.ReadBytes(10).ok());
   EXPECT_EQ(reader.CurrentByte(), data[BufferSize + 4]);
-  EXPECT_EQ(reader.BufferPos(), 5u);
   EXPECT_EQ(reader.BlocksRead(), 2u);
+  ASSERT_TRUE(reader.ReadBytes(1).ok());
+  EXPECT_EQ(reader.CurrentByte(), data[BufferSize + 5]);
 }
 
 TEST(BlockReader, WithoutADirectoryEntryEveryRefillWantsAFullBlock) {

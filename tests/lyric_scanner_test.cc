@@ -159,7 +159,8 @@ TEST(LyricScanner, ConsumesExactlyTheFourteenHeaderBytesWhenThereAreNoTracks) {
   LyricScanner scanner(reader, writer);
   ASSERT_TRUE(reader.OpenReader().ok());
   ASSERT_TRUE(scanner.ScanTracks().ok());
-  EXPECT_EQ(reader.BufferPos(), 14u);
+  ASSERT_TRUE(reader.ReadBytes(1).ok());
+  EXPECT_EQ(reader.CurrentByte(), 'r') << "the byte after the header is the next one";
 }
 
 TEST(LyricScanner, ADamagedFileRunsIntoZerosAndThenTheEndOfTheInput) {

@@ -1,7 +1,7 @@
 // BlockReader: the forward-only byte source over the karaoke MIDI file. It
 // loads the file in blocks of BufferSize bytes, only when a byte is wanted
-// and the buffer is used up, and hands the bytes out one ReadBytes step at a
-// time.
+// and the buffer is used up, and hands the bytes out through ReadBytes, or
+// the buffered run of them at once to a caller that walks it itself.
 #pragma once
 
 #include <cstddef>

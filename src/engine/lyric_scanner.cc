@@ -14,13 +14,13 @@ constexpr std::uint8_t kTextEvent = 0x01;
 Status LyricScanner::ScanTracks() {
   if (Status s = reader_.ReadBytes(10); !s.ok()) return s;  // type, length, format
   if (Status s = Take(); !s.ok()) return s;
-  trackCount_ = static_cast<std::uint16_t>(reader_.CurrentByte() << 8);
+  std::uint16_t trackCount = static_cast<std::uint16_t>(reader_.CurrentByte() << 8);
   if (Status s = Take(); !s.ok()) return s;
-  trackCount_ = static_cast<std::uint16_t>(trackCount_ + reader_.CurrentByte());
+  trackCount = static_cast<std::uint16_t>(trackCount + reader_.CurrentByte());
   if (Status s = reader_.ReadBytes(2); !s.ok()) return s;  // division
   lyricTrack_ = 0;
   // A wider counter, so that a count of 65535 ends instead of wrapping.
-  for (std::uint32_t n = 1; n <= trackCount_; ++n) {
+  for (std::uint32_t n = 1; n <= trackCount; ++n) {
     trackNo_ = static_cast<std::uint16_t>(n);
     if (Status s = WalkChunk(); !s.ok()) return s;
   }
@@ -76,10 +76,10 @@ Status LyricScanner::WalkBuffered() {
       continue;
     }
     if (end - p < 3 || end - p < 3 + p[2]) break;
-    textLength_ = p[2];
-    const std::span<const std::uint8_t> text(p + 3, textLength_);
-    p += 3 + textLength_;
-    pos += 3u + textLength_;
+    const std::uint8_t textLength = p[2];
+    const std::span<const std::uint8_t> text(p + 3, textLength);
+    p += 3 + textLength;
+    pos += 3u + textLength;
     status = ApplyCharacterRule(text);
     if (!status.ok()) break;
   }
@@ -97,8 +97,8 @@ Status LyricScanner::ScanStep() {
   if (reader_.CurrentByte() != kTextEvent) return {};
   if (Status s = Take(); !s.ok()) return s;
   ++trackPos_;
-  textLength_ = reader_.CurrentByte();
-  for (std::uint16_t i = 0; i < textLength_; ++i) {
+  const std::uint8_t textLength = reader_.CurrentByte();
+  for (std::uint16_t i = 0; i < textLength; ++i) {
     if (Status s = Take(); !s.ok()) return s;
     ++trackPos_;
     if (Status s = ApplyCharacterRule(reader_.CurrentByte()); !s.ok()) return s;

@@ -48,12 +48,10 @@ class LyricScanner {
 
   BlockReader& reader_;
   LyricWriter& out_;
-  std::uint16_t trackCount_ = 0;
   std::uint16_t trackNo_ = 0;
   std::uint16_t trackLength_ = 0;
   // Passes a chunk's end by at most one text event (258 bytes): never wraps.
   std::uint32_t trackPos_ = 0;
-  std::uint16_t textLength_ = 0;
   // 0 until the first backslash; then the chunk of the latest one. Unsigned,
   // so that every chunk number up to 65535 can hold the lyric.
   std::uint16_t lyricTrack_ = 0;

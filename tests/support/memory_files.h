@@ -46,7 +46,6 @@ class MemoryInput final : public InputSource {
   int ReadsAfterShort() const { return readsAfterShort_; }
   bool LastReadWasShort() const { return lastShort_; }
   std::size_t LastRequestSize() const { return lastRequest_; }
-  std::size_t Position() const { return pos_; }
 
  private:
   Bytes data_;

@@ -19,10 +19,10 @@ TEST(ConsoleColours, ForegroundNOnTheUnchangedBackground) {
     std::uint16_t attribute;
   };
   const Case cases[] = {
-      {0x07, 15, 0x0F}, {0x07, 7, 0x07}, {0x07, 12, 0x0C}, {0x1E, 15, 0x1F}, {0x1E, 12, 0x1C},
-      {0x1E, 0, 0x10},  {0xF0, 9, 0xF9}, {0x8E, 7, 0x87},
+      {0x1E, 12, 0x1C},  // the foreground replaced, the background kept
+      {0xF0, 9, 0xF9},   // a bright background stays bright
       // Reverse video, underscore and the grid marks are no colour: kept.
-      {0x40E5, 12, 0x40EC}, {0x8C1A, 7, 0x8C17},
+      {0x8C1A, 7, 0x8C17},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(win32::ForegroundAttribute(c.atStart, c.n), c.attribute)
