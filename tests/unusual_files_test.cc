@@ -22,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-
-
-
 // A lyric of `size` bytes, in one line.
 Bytes LongSong(std::size_t size) {
   TrackBuilder t;
@@ -33,20 +29,6 @@ Bytes LongSong(std::size_t size) {
   for (std::size_t done = 0; done < size; done += 100) t.Text(std::string(std::min<std::size_t>(100, size - done), 'q'));
   return KarFile({t.Chunk()});
 }
-
-// Bytes and modification time of a file, to show that a run left it alone.
-struct Snapshot {
-  explicit Snapshot(const fs::path& file) : bytes(ReadFile(file)) {
-    struct stat st {};
-    stat(file.c_str(), &st);
-    mtime = st.st_mtim;
-  }
-  bool operator==(const Snapshot& o) const {
-    return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
-  }
-  Bytes bytes;
-  timespec mtime{};
-};
 
 struct Name {
   std::string input, output;
@@ -66,7 +48,8 @@ void ExpectExtracted(const Name& n) {
   EXPECT_TRUE(Snapshot(dir / n.input) == before);
 }
 
-TEST(SpecialFiles, AwkwardNames) {
+// AnyHost: every host runs it.
+TEST(AnyHostSpecialFiles, AwkwardNames) {
   // A path of 1000 characters: five directories and a name.
   std::string thousand;
   for (char c = 'a'; c < 'f'; ++c) thousand += std::string(190, c) + "/";
@@ -96,7 +79,7 @@ TEST(SpecialFiles, NamesOnlyPosixHolds) {
   for (const Name& n : names) ExpectExtracted(n);
 }
 
-TEST(SpecialFiles, LinksDevicesAndSparseFiles) {
+TEST(AnyHostSpecialFiles, LinksDevicesAndSparseFiles) {
   struct Kind {
     const char* name;
     std::function<void(const TempDir&)> setup;  // makes in.kar
@@ -145,11 +128,11 @@ TEST(SpecialFiles, LinksDevicesAndSparseFiles) {
   }
 }
 
-TEST(SpecialFiles, APipeWithLessThanABlockEndsWith100) {
+TEST(AnyHostSpecialFiles, APipeWithLessThanABlockEndsWith100) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "pipe.kar").c_str(), 0644), 0);
   RunOptions options;
-  options.whileRunning = [&](pid_t, const fs::path&) {
+  options.whileRunning = [&](pid_t, const Session&) {
     const int fd = open((dir / "pipe.kar").c_str(), O_WRONLY);
     const Bytes song = SongFile();
     EXPECT_EQ(write(fd, song.data(), song.size()), static_cast<ssize_t>(song.size()));
@@ -202,7 +185,7 @@ class OwnMount {
   bool mounted_ = false;
 };
 
-TEST(SpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
+TEST(AnyHostSpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
   TempDir dir;
   OwnMount tiny(dir / "tiny", "size=8k");
   if (!tiny.mounted()) GTEST_SKIP() << "mounting is not allowed here";
@@ -217,7 +200,7 @@ TEST(SpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
   EXPECT_EQ(kept, std::string(kept.size(), 'q'));
 }
 
-TEST(SpecialFiles, AReadOnlyFileSystemRefusesTheLyricFile) {
+TEST(AnyHostSpecialFiles, AReadOnlyFileSystemRefusesTheLyricFile) {
   TempDir dir;
   OwnMount ro(dir / "ro", "ro");
   if (!ro.mounted()) GTEST_SKIP() << "mounting is not allowed here";
