@@ -38,7 +38,7 @@ RunEnd After(AfterWrite written) { return written == AfterWrite::kBreakKey ? Run
 
 bool Broken(AfterWrite written) { return written == AfterWrite::kBreakKey; }
 
-RunEnd Steps(Host& host) {
+RunEnd RunSteps(Host& host) {
   ConsoleText console(host);
   const std::vector<std::string> args = host.Arguments();
   const std::optional<std::string_view> parameter = FirstParameter(args);
@@ -78,7 +78,7 @@ RunEnd Steps(Host& host) {
 
 RunEnd Guarded(Host& host) {
   try {
-    return Steps(host);
+    return RunSteps(host);
   } catch (const std::bad_alloc&) {
     // Names and messages need a little memory too; when even that is
     // short, the run ends as when the block buffer cannot be had.
