@@ -10,21 +10,10 @@ start=$SECONDS
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
-missing=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
-[ -x "$wine" ] && [ -x "$wineserver" ] || missing+=(wine64)
-command -v wine >/dev/null || missing+=(wine)
-[ -e /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
-command -v tmux >/dev/null || missing+=(tmux)
-command -v cmake >/dev/null || missing+=(cmake)
-command -v file >/dev/null || missing+=(file)
-command -v g++ >/dev/null || missing+=(g++)
-[ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+. .ci/install.sh
+install g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine64:$wine wine:wine \
+  googletest:/usr/src/googletest/CMakeLists.txt tmux:tmux cmake:cmake file:file g++:g++ \
+  libgtest-dev:/usr/include/gtest/gtest.h
 jobs=$(nproc)
 export CXXFLAGS="-Werror"
 
@@ -53,27 +42,19 @@ echo "== tests under wine"
 ctest --test-dir build-windows --output-on-failure
 
 echo "== whole-tool cases under wine"
-# The POSIX harness runs verslab.exe in place of its own build. The other
-# cases stay with the host that can show them: names longer than wine's
-# host path limit, memory, file size and user limits, signals, a pseudo-
-# terminal as the controlling terminal, closed standard streams, and names
-# Windows cannot hold.
+# The POSIX harness runs verslab.exe in place of its own build, on the
+# AnyHost suites. The other cases stay with the host that can show them:
+# names longer than wine's host path limit, memory, file size and user
+# limits, signals, a pseudo-terminal as the controlling terminal, closed
+# standard streams, and names Windows cannot hold.
 if [ ! -x build/tests/verslab_tests ]; then
   cmake -S . -B build
   cmake --build build -j "$jobs" --target verslab verslab_tests
 fi
-cases=(
-  EndToEnd.EveryOrdinaryEndOfARun
-  EndToEnd.AFailedStepKeepsTheCompleteBlocksOnly
-  EndToEnd.TheInputIsNeverChanged
-  UsageScreen.WithoutATerminalThePlainTextAndNoEscapeByte
-  SpecialFiles.AwkwardNames
-  SpecialFiles.LinksDevicesAndSparseFiles
-  SpecialFiles.APipeWithLessThanABlockEndsWith100
-  SpecialFiles.AFullFileSystemKeepsTheCompleteBlocks
-  SpecialFiles.AReadOnlyFileSystemRefusesTheLyricFile
-)
-filter=$(IFS=:; echo "${cases[*]}")
+filter='AnyHost*'
+# A filter that matches nothing would pass with no test run.
+build/tests/verslab_tests --gtest_filter="$filter" --gtest_list_tests | grep -q '^  ' ||
+  { echo "no test matches $filter"; exit 1; }
 VERSLAB_TEST_TOOL="$PWD/build-windows/verslab.exe" \
   VERSLAB_TEST_LAUNCHER="/usr/bin/env WINEPREFIX=$WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8 $wine" \
   build/tests/verslab_tests --gtest_filter="$filter" --gtest_brief=1
@@ -82,18 +63,15 @@ echo "== Ctrl-C on a console under wine"
 VERSLAB_WINE="$wine" tests/win32/ctrl_c_under_wine.sh build-windows/verslab.exe
 
 echo "== the same output as the POSIX build"
+# The shared corpus beside the checkout, or where VERSLAB_CORPUS says.
 folders=(examples)
-for corpus in /work/shared/corpus ../shared/corpus; do
-  if [ -d "$corpus" ]; then
-    folders+=("$corpus")
-    break
-  fi
-done
+corpus=${VERSLAB_CORPUS:-../shared/corpus}
+[ -d "$corpus" ] && folders+=("$corpus")
 VERSLAB_TEST_LAUNCHER="$wine" tests/compare_builds.sh build/verslab build-windows/verslab.exe "${folders[@]}"
 
 echo "== zip"
 cmake --build build-windows --target package
-zip=build-windows/verslab-$(sed -n 's/^project(verslab VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip
+zip=build-windows/verslab-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)-win64.zip
 listing=$(cmake -E tar tf "$zip")
 for f in verslab.exe README.TXT VERSLAB.TXT LICENSE.TXT; do
   grep -qx "verslab-[0-9.]*-win64/$f" <<<"$listing" || { echo "$zip lacks $f"; exit 1; }

@@ -12,10 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/lyric_scanner.h"
-#include "engine/status.h"
-#include "frontend/messages.h"
-#include "platform/failure_report.h"
+#include "rules/failure_report.h"
+#include "rules/texts.h"
 
 namespace verslab {
 namespace {
@@ -74,7 +72,7 @@ std::string Joined(std::initializer_list<std::string_view> pieces) {
 // The report's form, with its number and place named as the documents name
 // them.
 std::string ReportForm() {
-  const std::string sample(FailureReportLine(Status(123, {0xABCD, 0xEF01})).text());
+  const std::string sample(FailureReportLine(123, {0xABCD, 0xEF01}).text());
   std::string form = sample;
   static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
       {"123", "NNN"}, {"ABCD", "SSSS"}, {"EF01", "OOOO"}};
@@ -191,6 +189,14 @@ INSTANTIATE_TEST_SUITE_P(All, Documents,
                                   : info.param.roff   ? std::string("ManPage")
                                                       : std::string("Manual");
                          });
+
+// The version has one home, the project's; the package's changelog is held
+// to it at configure.
+TEST(ManPage, NamesTheVersionBeingBuilt) {
+  const std::string page = ReadDocument({"docs/verslab.1", false});
+  const std::string heading = page.substr(0, page.find('\n'));
+  EXPECT_NE(heading.find("\"VERSLAB " VERSLAB_VERSION "\""), std::string::npos) << heading;
+}
 
 TEST(Unroff, GivesTheTextThatTheManPageShows) {
   EXPECT_EQ(Unroff("\\fB\\(dqCan\\(aqt open file \\fIKARFILE\\fB for read.\\ \\(dq\\fR"),

@@ -1,5 +1,6 @@
 // The whole tool, run as a user runs it: console text, standard output,
-// exit status and the files it leaves, compared byte for byte.
+// exit status and the files it leaves, compared byte for byte. The AnyHost
+// suites hold what every host can show; the Windows build runs them too.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -39,7 +39,7 @@ struct Case {
   std::vector<std::string> args;
   int status;
   std::string console;
-  std::string outPattern;                // standard output, as a regular expression
+  std::string out;                       // standard output
   std::vector<std::string> absent;       // files that must not exist afterwards
   std::vector<std::pair<std::string, std::string>> files;  // name, exact content
 };
@@ -85,36 +85,32 @@ std::vector<Case> Cases() {
        {"song.kar"}, 0, kPleaseWait + "song.txt file was created\r\n", "", {},
        {{"song.txt", kSongLyric}}},
       {"empty input", [](const TempDir& d) { WriteFile(d / "e.kar", {}); }, {"e.kar"}, 100, kPleaseWait,
-       "Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n", {}, {{"e.txt", ""}}},
+       "Runtime error 100 at 0001:0002.\r\n", {}, {{"e.txt", ""}}},
       {"full disk during the scan",
        [](const TempDir& d) {
          WriteFile(d / "long.kar", LongSongFile());
          fs::create_symlink("/dev/full", d / "long.txt");
        },
-       {"long.kar"}, 101, kPleaseWait, "Runtime error 101 at 000[24]:[0-9A-F]{4}\\.\r\n", {}, {}},
+       {"long.kar"}, 101, kPleaseWait, "Runtime error 101 at 0002:0002.\r\n", {}, {}},
       {"full disk at the close",
        [](const TempDir& d) {
          WriteFile(d / "song.kar", SongFile());
          fs::create_symlink("/dev/full", d / "song.txt");
        },
-       {"song.kar"}, 101, kPleaseWait, "Runtime error 101 at 0003:[0-9A-F]{4}\\.\r\n", {}, {}},
+       {"song.kar"}, 101, kPleaseWait, "Runtime error 101 at 0003:0003.\r\n", {}, {}},
   };
 }
 
-// Each regular .kar file in `dir` with its bytes and modification time.
-std::map<std::string, std::pair<Bytes, std::int64_t>> KarFilesIn(const fs::path& dir) {
-  std::map<std::string, std::pair<Bytes, std::int64_t>> files;
+// Each regular .kar file in `dir`, as it is.
+std::map<std::string, Snapshot> KarFilesIn(const fs::path& dir) {
+  std::map<std::string, Snapshot> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".kar" || !entry.is_regular_file()) continue;
-    struct stat st {};
-    stat(entry.path().c_str(), &st);
-    files[entry.path().filename()] = {ReadFile(entry.path()),
-                                      st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec};
+    if (entry.path().extension() == ".kar" && entry.is_regular_file()) files.emplace(entry.path().filename(), entry.path());
   }
   return files;
 }
 
-TEST(EndToEnd, EveryOrdinaryEndOfARun) {
+TEST(AnyHostEndToEnd, EveryOrdinaryEndOfARun) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -124,13 +120,13 @@ TEST(EndToEnd, EveryOrdinaryEndOfARun) {
     EXPECT_EQ(KarFilesIn(dir.path()), inputsBefore) << "an input changed";
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.console, c.console);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex(c.outPattern))) << "stdout: " << r.out;
+    EXPECT_EQ(r.out, c.out);
     for (const auto& name : c.absent) EXPECT_FALSE(fs::exists(dir / name)) << name;
     for (const auto& [name, content] : c.files) EXPECT_EQ(ReadText(dir / name), content) << name;
   }
 }
 
-TEST(EndToEnd, AFailedStepKeepsTheCompleteBlocksOnly) {
+TEST(AnyHostEndToEnd, AFailedStepKeepsTheCompleteBlocksOnly) {
   // 300 bytes of lyric, then the data runs out: two whole blocks are kept.
   TempDir dir;
   TrackBuilder lyric;
@@ -198,10 +194,11 @@ TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
       continue;
     }
     EXPECT_EQ(r.status, 203);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 203 at 000[13]:[0-9A-F]{4}\\.\r\n")))
-        << r.out;
+    // The block buffer refused, or a name or message before it.
+    const bool buffer = r.out == "Runtime error 203 at 0001:0001.\r\n";
+    EXPECT_TRUE(buffer || r.out == "Runtime error 203 at 0003:0001.\r\n") << r.out;
     EXPECT_EQ(r.console, kPleaseWait);
-    if (r.out.find(" at 0001:") != std::string::npos) {
+    if (buffer) {
       ++refused;
       EXPECT_EQ(ReadText(dir / "song.txt"), "") << "created, and left empty";
     }
@@ -217,15 +214,6 @@ TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
 }
 #endif
 
-// Waits until the tool has said "Please wait !": its handlers are installed.
-void AwaitConsole(const fs::path& consoleFile, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ReadText(consoleFile).find(text) == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
-
 // 255 for SIGTERM and SIGHUP; SIGINT ends the run by SIGINT itself, so that
 // the shell that started it stops its loop too.
 TEST(EndToEnd, BreakSignalsEndTheRunAtOnce) {
@@ -234,8 +222,9 @@ TEST(EndToEnd, BreakSignalsEndTheRunAtOnce) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "wait.kar").c_str(), 0644), 0);
     RunOptions options;
-    options.whileRunning = [&](pid_t pid, const fs::path& console) {
-      AwaitConsole(console, "Please wait !");
+    options.whileRunning = [&](pid_t pid, const Session& session) {
+      // "Please wait !" comes once the handlers are installed.
+      ASSERT_TRUE(AwaitText(session, "Please wait !"));
       kill(pid, sig);
     };
     const ToolResult r = RunVerslab(dir.path(), {"wait.kar"}, options);
@@ -258,8 +247,8 @@ TEST(EndToEnd, BreakKeyLetsTheExtractionFinishThenEndsWith255) {
   Bytes song = SongFile();
   song.resize(64000, 0);
   RunOptions options;
-  options.whileRunning = [&](pid_t pid, const fs::path& console) {
-    AwaitConsole(console, "Please wait !");
+  options.whileRunning = [&](pid_t pid, const Session& session) {
+    ASSERT_TRUE(AwaitText(session, "Please wait !"));
     kill(pid, SIGQUIT);
     const int fd = open((dir / "pipe.kar").c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
@@ -272,20 +261,16 @@ TEST(EndToEnd, BreakKeyLetsTheExtractionFinishThenEndsWith255) {
   EXPECT_EQ(ReadText(dir / "pipe.txt"), kSongLyric);
 }
 
-TEST(EndToEnd, TheInputIsNeverChanged) {
+TEST(AnyHostEndToEnd, TheInputIsNeverChanged) {
   TempDir dir;
   WriteFile(dir / "song.kar", SongFile());
   ASSERT_EQ(chmod((dir / "song.kar").c_str(), 0444), 0);
-  struct stat before {};
-  ASSERT_EQ(stat((dir / "song.kar").c_str(), &before), 0);
+  const Snapshot before(dir / "song.kar");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
   EXPECT_EQ(r.status, 0);
-  struct stat after {};
-  ASSERT_EQ(stat((dir / "song.kar").c_str(), &after), 0);
-  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
-  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
-  EXPECT_EQ(ReadFile(dir / "song.kar"), SongFile());
+  EXPECT_TRUE(Snapshot(dir / "song.kar") == before);
+  EXPECT_EQ(before.bytes, SongFile());
 }
 
 }  // namespace

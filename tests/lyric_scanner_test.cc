@@ -157,9 +157,10 @@ TEST(LyricScanner, ConsumesExactlyTheFourteenHeaderBytesWhenThereAreNoTracks) {
   BlockReader reader(input);
   LyricWriter writer(sink);
   LyricScanner scanner(reader, writer);
-  ASSERT_TRUE(reader.OpenReader("x.kar").ok());
+  ASSERT_TRUE(reader.OpenReader().ok());
   ASSERT_TRUE(scanner.ScanTracks().ok());
-  EXPECT_EQ(reader.BufferPos(), 14u);
+  ASSERT_TRUE(reader.ReadBytes(1).ok());
+  EXPECT_EQ(reader.CurrentByte(), 'r') << "the byte after the header is the next one";
 }
 
 TEST(LyricScanner, ADamagedFileRunsIntoZerosAndThenTheEndOfTheInput) {
@@ -197,8 +198,7 @@ TEST(LyricScanner, AFullDiskKeepsTheCompleteBlocksOnly) {
   MemorySink sink(128 + 50);
   const Extraction e = Extract(input, sink);
   EXPECT_EQ(e.status.number(), errors::kShortWrite);
-  EXPECT_TRUE(e.status.where().segment == SegmentOf("engine/lyric_scanner.h") ||
-              e.status.where().segment == SegmentOf("engine/lyric_scanner.cc"));
+  EXPECT_EQ(e.status.where(), (CodeLocation{2, 6})) << "the 256th byte is the trailer line's";
   // The first block landed whole, the second was cut by the disk.
   EXPECT_EQ(AsText(Bytes(e.stored.begin(), e.stored.begin() + 128)), std::string(128, 'a'));
   EXPECT_EQ(sink.Writes(), 2);
@@ -214,39 +214,46 @@ TEST(LyricScanner, WritesGoOutInWholeBlocksAndTheRestAtTheEnd) {
   EXPECT_EQ(sink.Writes(), 3);  // 128, 128, and the 65 left at the flush
 }
 
+// The locations users quote: each step its own, and never moved by an edit
+// elsewhere. The first block write fails, so the step that puts the 128th
+// byte of the lyric file is the one that fails.
 TEST(LyricScanner, EveryFailingStepHasALocationOfItsOwn) {
-  auto failureWith = [](const Bytes& file, std::size_t capacity) {
-    MemoryInput input(file);
-    MemorySink sink(capacity);
-    return Extract(input, sink).status;
-  };
-  // A lyric of n characters puts the 128th byte, the one whose write fails,
-  // into a different write step for each n.
-  auto lyricOf = [](std::size_t n, std::string_view tail = "") {
+  const auto lyricOf = [](std::size_t n, std::string_view tail = "") {
     return KarFile({TrackBuilder().TextInPieces("\\" + std::string(n, 'c') + std::string(tail)).Chunk()});
   };
-  std::vector<std::pair<const char*, Status>> failures = {
-      {"byte", failureWith(lyricOf(128), 0)},
-      {"line end", failureWith(lyricOf(127, "/"), 0)},
-      {"first trailer line ends", failureWith(lyricOf(127), 0)},
-      {"trailer line", failureWith(lyricOf(100), 0)},
-      {"line end after the trailer line", failureWith(lyricOf(60), 0)},
-      {"last line end", failureWith(lyricOf(58), 0)},
-      {"short read", Extract(Bytes{}).status},
+  struct Case {
+    const char* step;
+    Bytes file;
+    CodeLocation where;
   };
+  const Case cases[] = {
+      {"a mark's line end", lyricOf(127, "/"), {2, 1}},
+      {"a lyric byte", lyricOf(128), {2, 2}},
+      {"the trailer's first line end, its CR", lyricOf(127), {2, 3}},
+      {"the trailer's first line end, its LF", lyricOf(126), {2, 3}},
+      {"the trailer's second line end", lyricOf(125), {2, 4}},
+      {"the trailer's second line end, its LF", lyricOf(124), {2, 4}},
+      {"the trailer's third line end", lyricOf(123), {2, 5}},
+      {"the trailer's third line end, its LF", lyricOf(122), {2, 5}},
+      {"the trailer line, its last byte", lyricOf(121), {2, 6}},
+      {"the trailer line, its first byte", lyricOf(61), {2, 6}},
+      {"the line end after the trailer line", lyricOf(60), {2, 7}},
+      {"the last line end", lyricOf(58), {2, 8}},
+      {"the last line end, its LF", lyricOf(57), {2, 8}},
+  };
+  for (const Case& c : cases) {
+    MemoryInput input(c.file);
+    MemorySink sink(0);
+    const Status failed = Extract(input, sink).status;
+    EXPECT_EQ(failed.number(), errors::kShortWrite) << c.step;
+    EXPECT_EQ(failed.where(), c.where) << c.step;
+  }
+
+  EXPECT_EQ(Extract(Bytes{}).status.where(), (CodeLocation{1, 2})) << "a block read";
   const Bytes empty = HeaderChunk(1, 0);
   MemoryInput input(empty);
   BlockReader noBuffer(input, [](std::size_t) { return BlockMemory(); });
-  failures.emplace_back("no buffer", noBuffer.OpenReader("x.kar"));
-
-  std::set<std::pair<std::uint16_t, std::uint16_t>> seen;
-  for (const auto& [name, status] : failures) {
-    EXPECT_FALSE(status.ok()) << name;
-    EXPECT_NE(status.where().segment, SegmentOf("frontend/run_driver.cc"))
-        << name << " failed later than meant";
-    EXPECT_TRUE(seen.emplace(status.where().segment, status.where().offset).second)
-        << name << " shares its location";
-  }
+  EXPECT_EQ(noBuffer.OpenReader().where(), (CodeLocation{1, 1})) << "the buffer";
 }
 
 }  // namespace

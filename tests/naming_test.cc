@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/naming.h"
+#include "rules/naming.h"
 
 namespace verslab {
 namespace {

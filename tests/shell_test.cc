@@ -31,106 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct ShellResult {
-  int status = -1;  // exit status, or -1 when killed by a signal
-  int signal = 0;
-  std::string out;       // standard output
-  std::string console;   // standard error, or every byte the terminal got
-};
-
-// A running shell, for the test to watch and to type into.
-struct Session {
-  std::function<std::string()> console;        // what it has shown so far
-  std::function<void(std::string_view)> type;  // keys typed on its terminal
-};
-
-struct Shell {
-  bool onTerminal = false;  // a pseudo-terminal in its ordinary (cooked) mode
-  int stdoutFd = -1;        // standard output, instead of a file
-  std::function<void(pid_t, const Session&)> whileRunning;
-};
-
-// `bash -c script` in `dir`, with $VERSLAB naming the tool. Without a
-// terminal it runs in a session of its own, so the console is standard error.
-ShellResult RunShell(const fs::path& dir, const std::string& script, const Shell& how = {}) {
-  TempDir capture;
-  const fs::path outFile = capture / "stdout";
-  const fs::path errFile = capture / "stderr";
-  std::vector<std::string> envStore = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TERM=xterm",
-                                       "VERSLAB=" + ToolPath()};
-  std::vector<char*> envp;
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int master = -1;
-  const pid_t pid = how.onTerminal ? forkpty(&master, nullptr, nullptr, nullptr) : fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (!how.onTerminal) setsid();
-    const int out = how.stdoutFd >= 0 ? how.stdoutFd : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(121);
-    if (!how.onTerminal) {
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-    }
-    execle("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr), envp.data());
-    _exit(122);
-  }
-  ShellResult result;
-  if (master >= 0) fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  std::string terminal;
-  const auto drain = [&] {
-    char buffer[4096];
-    ssize_t got;
-    while (master >= 0 && (got = read(master, buffer, sizeof buffer)) > 0) {
-      terminal.append(buffer, static_cast<std::size_t>(got));
-    }
-  };
-  Session session;
-  session.console = [&] {
-    drain();
-    return how.onTerminal ? terminal : ReadText(errFile);
-  };
-  session.type = [&](std::string_view keys) {
-    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  };
-  if (how.whileRunning) how.whileRunning(pid, session);
-
-  // A hung run fails its test instead of the whole suite.
-  int wstatus = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    drain();
-    if (Clock::now() > deadline) {
-      ADD_FAILURE() << "still running after 20 s: " << session.console();
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  drain();
-  if (master >= 0) close(master);
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-  result.out = ReadText(outFile);
-  result.console = how.onTerminal ? terminal : ReadText(errFile);
-  return result;
-}
-
-// Waits until `text` shows in what `console` gives.
-bool AwaitText(const std::function<std::string()>& console, const std::string& text) {
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (console().find(text) == std::string::npos) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 // A song padded to one whole block, as a pipe must deliver it.
 Bytes SongBlock() {
   Bytes song = SongFile();
@@ -153,7 +53,7 @@ void FeedFifo(const fs::path& fifo, const Bytes& bytes) {
   close(fd);
 }
 
-const std::regex kReport100("Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n");
+const std::string kReport100 = "Runtime error 100 at 0001:0002.\r\n";
 
 TEST(Pipelines, AReportThatCannotBeWrittenKeepsItsStatus) {
   struct Row {
@@ -173,7 +73,7 @@ TEST(Pipelines, AReportThatCannotBeWrittenKeepsItsStatus) {
     SCOPED_TRACE(row.name);
     TempDir dir;
     WriteFile(dir / "bad.kar", {});
-    const ShellResult r = RunShell(dir.path(), row.script);
+    const ToolResult r = RunShell(dir.path(), row.script);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, row.out);
   }
@@ -200,11 +100,11 @@ TEST(Pipelines, ASignalWhileTheReportWaitsOnAFullPipe) {
     fcntl(pipeFds[1], F_SETFL, 0);
     // The child's copy must survive exec.
     const int childOut = dup(pipeFds[1]);
-    Shell how;
+    RunOptions how;
     how.stdoutFd = childOut;
     std::string drained;
     how.whileRunning = [&](pid_t pid, const Session& session) {
-      ASSERT_TRUE(AwaitText(session.console, "Please wait !"));
+      ASSERT_TRUE(AwaitText(session, "Please wait !"));
       std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the report's write
       kill(pid, row.signal);
       if (row.signal == SIGQUIT) {
@@ -222,7 +122,7 @@ TEST(Pipelines, ASignalWhileTheReportWaitsOnAFullPipe) {
         }
       }
     };
-    const ShellResult r = RunShell(dir.path(), "exec \"$VERSLAB\" bad.kar", how);
+    const ToolResult r = RunShell(dir.path(), "exec \"$VERSLAB\" bad.kar", how);
     close(childOut);
     close(pipeFds[0]);
     close(pipeFds[1]);
@@ -230,7 +130,7 @@ TEST(Pipelines, ASignalWhileTheReportWaitsOnAFullPipe) {
     EXPECT_EQ(r.signal, row.killedBy) << "no core dump, no death by another signal";
     if (row.signal == SIGQUIT) {
       ASSERT_GE(drained.size(), filled);
-      EXPECT_TRUE(std::regex_match(drained.substr(filled), kReport100)) << drained.substr(filled);
+      EXPECT_EQ(drained.substr(filled), kReport100);
       EXPECT_EQ(r.console, kPleaseWait) << "the break key shows after a console write only";
     }
   }
@@ -239,14 +139,14 @@ TEST(Pipelines, ASignalWhileTheReportWaitsOnAFullPipe) {
 TEST(Shells, OneCtrlCStopsALoopOfRuns) {
   TempDir dir;
   for (const char* name : {"a.kar", "b.kar", "c.kar"}) ASSERT_EQ(mkfifo((dir / name).c_str(), 0644), 0);
-  Shell how;
-  how.onTerminal = true;
+  RunOptions how;
   how.whileRunning = [&](pid_t, const Session& session) {
-    ASSERT_TRUE(AwaitText(session.console, "Please wait !"));
+    ASSERT_TRUE(AwaitText(session, "Please wait !"));
     session.type("\x03");  // the line discipline sends SIGINT to the job
   };
-  const ShellResult r = RunShell(
-      dir.path(), "for f in a.kar b.kar c.kar; do \"$VERSLAB\" \"$f\"; echo \"after $f\"; done; echo loop-ended", how);
+  const ToolResult r = RunShell(
+      dir.path(), "for f in a.kar b.kar c.kar; do \"$VERSLAB\" \"$f\"; echo \"after $f\"; done; echo loop-ended", how,
+      true);
   EXPECT_EQ(r.signal, SIGINT) << "the shell stopped by SIGINT";
   EXPECT_EQ(r.console.find("after a.kar"), std::string::npos) << r.console;
   EXPECT_EQ(r.console.find("loop-ended"), std::string::npos) << r.console;
@@ -257,15 +157,15 @@ TEST(Shells, SignalsInheritedAsIgnoredStayIgnored) {
     SCOPED_TRACE(trap);
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe.kar").c_str(), 0644), 0);
-    Shell how;
+    RunOptions how;
     how.whileRunning = [&](pid_t pid, const Session& session) {
-      ASSERT_TRUE(AwaitText(session.console, "Please wait !"));
+      ASSERT_TRUE(AwaitText(session, "Please wait !"));
       kill(pid, std::string(trap) == "HUP" ? SIGHUP : std::string(trap) == "INT" ? SIGINT : SIGQUIT);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       FeedFifo(dir / "pipe.kar", SongBlock());
     };
     // As nohup and a non-interactive shell's background job start a run.
-    const ShellResult r = RunShell(dir.path(), std::string("trap '' ") + trap + "; exec \"$VERSLAB\" pipe.kar", how);
+    const ToolResult r = RunShell(dir.path(), std::string("trap '' ") + trap + "; exec \"$VERSLAB\" pipe.kar", how);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, kPleaseWait + "pipe.txt file was created\r\n");
     EXPECT_EQ(ReadText(dir / "pipe.txt"), kSongLyric);
@@ -275,10 +175,9 @@ TEST(Shells, SignalsInheritedAsIgnoredStayIgnored) {
 TEST(Shells, TheBreakKeyInABackgroundJobEndsIt) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "pipe.kar").c_str(), 0644), 0);
-  Shell how;
-  how.onTerminal = true;
+  RunOptions how;
   how.whileRunning = [&](pid_t, const Session& session) {
-    ASSERT_TRUE(AwaitText(session.console, "Please wait !"));
+    ASSERT_TRUE(AwaitText(session, "Please wait !"));
     const std::string shown = session.console();
     std::smatch m;
     ASSERT_TRUE(std::regex_search(shown, m, std::regex("pid=([0-9]+)"))) << shown;
@@ -288,8 +187,8 @@ TEST(Shells, TheBreakKeyInABackgroundJobEndsIt) {
   };
   // With job control the job has a process group of its own, not the
   // terminal's foreground one.
-  const ShellResult r =
-      RunShell(dir.path(), "set -m; \"$VERSLAB\" pipe.kar & echo \"pid=$!\"; wait $!; echo \"status=$?\"", how);
+  const ToolResult r =
+      RunShell(dir.path(), "set -m; \"$VERSLAB\" pipe.kar & echo \"pid=$!\"; wait $!; echo \"status=$?\"", how, true);
   EXPECT_NE(r.console.find("^C"), std::string::npos) << r.console;
   EXPECT_NE(r.console.find("status=255"), std::string::npos) << r.console;
   EXPECT_EQ(ReadText(dir / "pipe.txt"), kSongLyric);
@@ -352,18 +251,22 @@ TEST(Terminal, NoColourCodesWhereTheTerminalCannotShowThem) {
   }
 }
 
-// A lyric of `lines` lines of `c`: big enough that two runs overlap.
+// A lyric of `lines` lines of `c`, big enough that two runs overlap, in one
+// chunk: below 65536 bytes, as the scanner reads the low 16 bits of a
+// chunk's length.
 Bytes BigSong(char c, int lines) {
   TrackBuilder t;
   t.Text("\\");
   for (int i = 0; i < lines; ++i) t.Text(std::string(90, c) + "/");
-  return KarFile({t.Chunk()});
+  const Bytes chunk = t.Chunk();
+  if (chunk.size() - 8 > 0xFFFF) throw std::length_error("a chunk longer than the scanner reads");
+  return KarFile({chunk});
 }
 
 TEST(ConcurrentRuns, TwoRunsOnOneLyricFileLeaveOneWholeLyric) {
   TempDir dir;
-  WriteFile(dir / "song.kar", BigSong('a', 40000));
-  WriteFile(dir / "song.KAR", BigSong('b', 30000));
+  WriteFile(dir / "song.kar", BigSong('a', 680));
+  WriteFile(dir / "song.KAR", BigSong('b', 340));
   ASSERT_EQ(RunVerslab(dir.path(), {"song.kar"}).status, 0);
   const std::string lyricA = ReadText(dir / "song.txt");
   ASSERT_EQ(RunVerslab(dir.path(), {"song.KAR"}).status, 0);
@@ -421,7 +324,7 @@ TEST(LyricFile, OnlyAFileThatIsNotEmptyIsTruncated) {
     TempDir dir;
     WriteFile(dir / "song.kar", SongFile());
     if (existing) WriteFile(dir / "song.txt", Bytes(500, 'o'));
-    const ShellResult r =
+    const ToolResult r =
         RunShell(dir.path(), "strace -f -e trace=/ftruncate -o trace.log \"$VERSLAB\" song.kar; echo \"status=$?\"");
     EXPECT_EQ(r.out, "status=0\n");
     EXPECT_EQ(ReadText(dir / "song.txt"), kSongLyric);

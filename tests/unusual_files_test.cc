@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -23,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-
-
-
 // A lyric of `size` bytes, in one line.
 Bytes LongSong(std::size_t size) {
   TrackBuilder t;
@@ -34,20 +29,6 @@ Bytes LongSong(std::size_t size) {
   for (std::size_t done = 0; done < size; done += 100) t.Text(std::string(std::min<std::size_t>(100, size - done), 'q'));
   return KarFile({t.Chunk()});
 }
-
-// Bytes and modification time of a file, to show that a run left it alone.
-struct Snapshot {
-  explicit Snapshot(const fs::path& file) : bytes(ReadFile(file)) {
-    struct stat st {};
-    stat(file.c_str(), &st);
-    mtime = st.st_mtim;
-  }
-  bool operator==(const Snapshot& o) const {
-    return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
-  }
-  Bytes bytes;
-  timespec mtime{};
-};
 
 struct Name {
   std::string input, output;
@@ -67,7 +48,8 @@ void ExpectExtracted(const Name& n) {
   EXPECT_TRUE(Snapshot(dir / n.input) == before);
 }
 
-TEST(SpecialFiles, AwkwardNames) {
+// AnyHost: every host runs it.
+TEST(AnyHostSpecialFiles, AwkwardNames) {
   // A path of 1000 characters: five directories and a name.
   std::string thousand;
   for (char c = 'a'; c < 'f'; ++c) thousand += std::string(190, c) + "/";
@@ -97,7 +79,7 @@ TEST(SpecialFiles, NamesOnlyPosixHolds) {
   for (const Name& n : names) ExpectExtracted(n);
 }
 
-TEST(SpecialFiles, LinksDevicesAndSparseFiles) {
+TEST(AnyHostSpecialFiles, LinksDevicesAndSparseFiles) {
   struct Kind {
     const char* name;
     std::function<void(const TempDir&)> setup;  // makes in.kar
@@ -140,17 +122,17 @@ TEST(SpecialFiles, LinksDevicesAndSparseFiles) {
       EXPECT_EQ(r.console, kPleaseWait + "in.txt file was created\r\n");
       EXPECT_EQ(r.out, "");
     } else {
-      EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 100 at 0001:[0-9A-F]{4}\\.\r\n"))) << r.out;
+      EXPECT_EQ(r.out, "Runtime error 100 at 0001:0002.\r\n");
     }
     EXPECT_EQ(ReadText(dir / "in.txt"), k.lyric);
   }
 }
 
-TEST(SpecialFiles, APipeWithLessThanABlockEndsWith100) {
+TEST(AnyHostSpecialFiles, APipeWithLessThanABlockEndsWith100) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "pipe.kar").c_str(), 0644), 0);
   RunOptions options;
-  options.whileRunning = [&](pid_t, const fs::path&) {
+  options.whileRunning = [&](pid_t, const Session&) {
     const int fd = open((dir / "pipe.kar").c_str(), O_WRONLY);
     const Bytes song = SongFile();
     EXPECT_EQ(write(fd, song.data(), song.size()), static_cast<ssize_t>(song.size()));
@@ -169,7 +151,7 @@ TEST(SpecialFiles, AFileSizeLimitKeepsTheCompleteBlocks) {
   options.fileSizeLimit = 1000;
   const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
   EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 000[24]:[0-9A-F]{4}\\.\r\n"))) << r.out;
+  EXPECT_EQ(r.out, "Runtime error 101 at 0002:0002.\r\n");
   // 1000 bytes fit: seven blocks whole, the eighth cut by the limit.
   EXPECT_EQ(ReadText(dir / "song.txt"), std::string(1000, 'q'));
   EXPECT_TRUE(Snapshot(dir / "song.kar") == before);
@@ -203,7 +185,7 @@ class OwnMount {
   bool mounted_ = false;
 };
 
-TEST(SpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
+TEST(AnyHostSpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
   TempDir dir;
   OwnMount tiny(dir / "tiny", "size=8k");
   if (!tiny.mounted()) GTEST_SKIP() << "mounting is not allowed here";
@@ -211,14 +193,14 @@ TEST(SpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
   fs::create_symlink(dir / "tiny" / "song.txt", dir / "song.txt");
   const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
   EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 101 at 000[24]:[0-9A-F]{4}\\.\r\n"))) << r.out;
+  EXPECT_EQ(r.out, "Runtime error 101 at 0002:0002.\r\n");
   const std::string kept = ReadText(dir / "tiny" / "song.txt");
   EXPECT_EQ(kept.size() % 128, 0u);
   EXPECT_GT(kept.size(), 0u);
   EXPECT_EQ(kept, std::string(kept.size(), 'q'));
 }
 
-TEST(SpecialFiles, AReadOnlyFileSystemRefusesTheLyricFile) {
+TEST(AnyHostSpecialFiles, AReadOnlyFileSystemRefusesTheLyricFile) {
   TempDir dir;
   OwnMount ro(dir / "ro", "ro");
   if (!ro.mounted()) GTEST_SKIP() << "mounting is not allowed here";

@@ -51,7 +51,8 @@ TEST(UsageScreen, OnATerminalEachPieceInItsColourAndTheDefaultRestored) {
   }
 }
 
-TEST(UsageScreen, WithoutATerminalThePlainTextAndNoEscapeByte) {
+// AnyHost: every host runs it.
+TEST(AnyHostUsageScreen, WithoutATerminalThePlainTextAndNoEscapeByte) {
   const std::string screen = "\r\n" + kLine2 + kLine3 + kLines4To9 + kWarningLabel + kWarning +
                              kLines11To12;
   for (const auto& args : kNoParameter) {

@@ -5,16 +5,21 @@
 
 namespace verslab {
 
+namespace {
+constexpr Unit kUnit = Unit::kBlockReader;
+using Step = Steps<kUnit>;
+}  // namespace
+
 void FreeBlock::operator()(std::uint8_t* block) const { std::free(block); }
 
 BlockMemory AllocateZeroed(std::size_t size) {
   return BlockMemory(static_cast<std::uint8_t*>(std::calloc(size, 1)));
 }
 
-Status BlockReader::OpenReader(std::string_view name) {
+Status BlockReader::OpenReader() {
   blockBuffer_ = allocate_(BufferSize);
-  if (!blockBuffer_) return StepTest(errors::kNoMemory);
-  fileSize_ = input_.SizeOf(name);
+  if (!blockBuffer_) return StepTest(errors::kNoMemory, At<kUnit>(Step::kAllocateBuffer));
+  fileSize_ = input_.RecordedSize();
   blocksRead_ = 0;
   bufferPos_ = BufferSize;
   blockCount_ = fileSize_ / BufferSize + (fileSize_ % BufferSize > 0 ? 1 : 0);
@@ -32,7 +37,7 @@ Status BlockReader::RefillBuffer() {
   const ErrorNumber code = got.error != errors::kNone ? got.error
                            : got.bytes < readCount_   ? errors::kShortRead
                                                       : errors::kNone;
-  if (Status read = StepTest(code); !read.ok()) return read;
+  if (Status read = StepTest(code, At<kUnit>(Step::kRefillBuffer)); !read.ok()) return read;
   // Past the data of a short block the buffer reads as zeros, never as what
   // an earlier block left there: stale bytes would pass for later text.
   std::memset(blockBuffer_.get() + readCount_, 0, BufferSize - readCount_);

@@ -18,13 +18,9 @@
 #include "engine/block_reader.h"
 #include "engine/lyric_writer.h"
 #include "engine/status.h"
+#include "rules/texts.h"
 
 namespace verslab {
-
-inline constexpr std::string_view TrailerLine =
-    "                <<<  This text was ripped with VERSLAB.  >>> ";
-// Three line ends, the trailer line, two line ends: 71 bytes.
-inline constexpr std::size_t TrailerBlockSize = 5 * 2 + TrailerLine.size();
 
 class LyricScanner {
  public:
@@ -41,42 +37,21 @@ class LyricScanner {
   Status WalkChunk();
   Status WalkBuffered();
   Status ScanStep();
-  // The character rule, for one byte of a text event. Unchecked, for callers
-  // that made sure the output block has room: no put can then fill it, so
-  // there is no write to fail and none to test.
-  template <bool kChecked = true>
-  Status ApplyCharacterRule(std::uint8_t b) {
-    if (b == kSlash || b == kBackslash) {
-      if (lyricTrack_ > 0) {
-        if constexpr (kChecked) {
-          if (Status s = StepTest(out_.PutLineEnd()); !s.ok()) return s;
-        } else {
-          out_.Append('\r', '\n');
-        }
-      }
-      if (b == kBackslash) lyricTrack_ = trackNo_;
-      return {};
-    }
-    if (lyricTrack_ == trackNo_) {
-      if constexpr (kChecked) return StepTest(out_.PutByte(b));
-      out_.Append(b);
-    }
-    return {};
-  }
+  // The character rule, for one byte of a text event, and for a whole text.
+  Status ApplyCharacterRule(std::uint8_t b);
   Status ApplyCharacterRule(std::span<const std::uint8_t> text);
   Status Take() { return reader_.ReadBytes(1); }
 
+  using Step = Steps<Unit::kLyricScanner>;
   static constexpr std::uint8_t kSlash = 0x2F;
   static constexpr std::uint8_t kBackslash = 0x5C;
 
   BlockReader& reader_;
   LyricWriter& out_;
-  std::uint16_t trackCount_ = 0;
   std::uint16_t trackNo_ = 0;
   std::uint16_t trackLength_ = 0;
   // Passes a chunk's end by at most one text event (258 bytes): never wraps.
   std::uint32_t trackPos_ = 0;
-  std::uint16_t textLength_ = 0;
   // 0 until the first backslash; then the chunk of the latest one. Unsigned,
   // so that every chunk number up to 65535 can hold the lyric.
   std::uint16_t lyricTrack_ = 0;
@@ -85,6 +60,6 @@ class LyricScanner {
 // A run's extraction, in its order: OpenReader, ScanTracks, WriteTrailer,
 // CloseReader. Returns the first failed step; the lyric's last, incomplete
 // block stays in the writer until the caller closes the lyric file.
-Status ExtractLyric(BlockReader& reader, LyricScanner& scanner, std::string_view name);
+Status ExtractLyric(BlockReader& reader, LyricScanner& scanner);
 
 }  // namespace verslab

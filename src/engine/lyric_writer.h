@@ -42,15 +42,6 @@ class LyricWriter {
     return PutByte('\n');
   }
 
-  // Room left in the block, and puts for callers that made sure of it.
-  std::size_t Room() const { return kBlockSize - used_; }
-  void Append(std::uint8_t byte) { block_[used_++] = byte; }
-  void Append(std::uint8_t first, std::uint8_t second) {
-    block_[used_] = first;
-    block_[used_ + 1] = second;
-    used_ += 2;
-  }
-
   // Hands the incomplete last block to the sink.
   ErrorNumber Flush() { return used_ > 0 ? WriteBlock() : errors::kNone; }
 

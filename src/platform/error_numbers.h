@@ -1,30 +1,12 @@
-// The numbers users see for a failed step, and the one table per host that
-// turns the host's error codes into them.
+// The one table per host that turns the host's error code of a failed step
+// into the number users see.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/status.h"
+#include "rules/numbers.h"
 
 namespace verslab {
-
-namespace errors {
-// The system's own codes, in the old numbering.
-inline constexpr ErrorNumber kFileNotFound = 2;
-inline constexpr ErrorNumber kPathNotFound = 3;
-inline constexpr ErrorNumber kTooManyOpenFiles = 4;
-inline constexpr ErrorNumber kAccessDenied = 5;
-inline constexpr ErrorNumber kInvalidHandle = 6;
-inline constexpr ErrorNumber kNotEnoughMemory = 8;
-// Critical device errors: 150 plus the device's code.
-inline constexpr ErrorNumber kCriticalBase = 150;
-inline constexpr ErrorNumber kWriteProtected = 150;
-inline constexpr ErrorNumber kDriveNotReady = 152;
-inline constexpr ErrorNumber kWriteFault = 160;
-inline constexpr ErrorNumber kReadFault = 161;
-inline constexpr ErrorNumber kGeneralFailure = 162;
-inline constexpr ErrorNumber kCriticalLast = 181;
-}  // namespace errors
 
 enum class Operation { kRead, kWrite, kClose };
 

@@ -31,11 +31,11 @@ Extraction Extract(MemoryInput& input, MemorySink& sink) {
   BlockReader reader(input);
   LyricWriter writer(sink);
   LyricScanner scanner(reader, writer);
-  Status status = ExtractLyric(reader, scanner, "song.kar");
+  Status status = ExtractLyric(reader, scanner);
   // The flush stands for the driver's close of the lyric file.
   if (status.ok()) {
     if (const ErrorNumber flushed = writer.Flush(); flushed != errors::kNone) {
-      status = Status(flushed, {SegmentOf("frontend/run_driver.cc"), 0});
+      status = StepTest(flushed, At<Unit::kRun>(Steps<Unit::kRun>::kCloseLyric));
     }
   }
   const std::uint64_t handedOut =

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <string_view>
 
@@ -11,6 +12,13 @@
 #include "engine/lyric_writer.h"
 #include "engine/status.h"
 #include "support/kar_builder.h"
+
+namespace verslab {
+// As the failure report shows it.
+inline void PrintTo(const CodeLocation& where, std::ostream* out) {
+  *out << where.segment << ":" << where.offset;
+}
+}  // namespace verslab
 
 namespace verslab::testing {
 
@@ -31,14 +39,13 @@ class MemoryInput final : public InputSource {
   }
 
   ReadOutcome ReadUpTo(std::uint8_t* into, std::size_t count) override;
-  std::uint64_t SizeOf(std::string_view) override { return size_; }
+  std::uint64_t RecordedSize() override { return size_; }
 
   int Requests() const { return requests_; }
   // Requests made after one came back short, and whether the last did.
   int ReadsAfterShort() const { return readsAfterShort_; }
   bool LastReadWasShort() const { return lastShort_; }
   std::size_t LastRequestSize() const { return lastRequest_; }
-  std::size_t Position() const { return pos_; }
 
  private:
   Bytes data_;

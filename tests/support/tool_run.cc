@@ -1,6 +1,7 @@
 #include "support/tool_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <grp.h>
 #include <pty.h>
 #include <termios.h>
@@ -46,6 +47,11 @@ TempDir::~TempDir() {
 Bytes ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Snapshot::Snapshot(const std::filesystem::path& file) : bytes(ReadFile(file)) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) == 0) modified = st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec;
 }
 
 std::string ReadText(const std::filesystem::path& file) {
@@ -155,6 +161,12 @@ struct Spawned {
   int terminal = -1;  // the pseudo-terminal's master side, if any
 };
 
+enum class Place {
+  kOwnSession,    // no controlling terminal
+  kRawTerminal,   // a raw pseudo-terminal controls it; standard streams into files
+  kShellTerminal, // a cooked pseudo-terminal controls it and holds its standard streams
+};
+
 // `tool`, started by the words of VERSLAB_TEST_LAUNCHER where that is set
 // (for the Windows build, wine: "/usr/bin/env WINEDEBUG=-all
 // /usr/lib/wine/wine64").
@@ -168,20 +180,36 @@ std::vector<std::string> ToolCommand(const std::string& tool) {
   return command;
 }
 
-// Starts the tool with `dir` as its working directory, standard input from
-// /dev/null and standard output and error into files. Without a terminal it
-// runs in a session of its own, so it has no controlling terminal at all.
-Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& args,
+std::string ToolOf(const RunOptions& options) { return options.tool.empty() ? ToolPath() : options.tool.string(); }
+
+// The dispositions and mask of a process started from a login shell: a
+// harness started from a script's background job has SIGINT and SIGQUIT
+// ignored, which the tool would keep.
+void DefaultSignals(const FailurePipe& failure) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &fallback, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) failure.Fail("unblock the signals");
+}
+
+// Starts `command` with `dir` as its working directory, standard input from
+// /dev/null and standard output and error into files, but for a shell on its
+// terminal.
+Spawned Spawn(const std::filesystem::path& dir, std::vector<std::string> command, std::vector<std::string> env,
               const RunOptions& options, const std::filesystem::path& outFile,
-              const std::filesystem::path& errFile, bool onTerminal) {
-  std::vector<std::string> argStore = ToolCommand(options.tool.empty() ? ToolPath() : options.tool.string());
-  argStore.insert(argStore.end(), args.begin(), args.end());
+              const std::filesystem::path& errFile, Place place) {
   std::vector<char*> argv;
-  for (auto& a : argStore) argv.push_back(a.data());
+  for (auto& a : command) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> envStore = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TERM=xterm"};
+  env.insert(env.end(), options.env.begin(), options.env.end());
   const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-  for (const std::string& entry : options.env) {
+  for (const std::string& entry : env) {
     std::erase_if(envStore, [&](const std::string& e) { return nameOf(e) == nameOf(entry); });
     envStore.push_back(entry);
   }
@@ -194,26 +222,30 @@ Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& 
 
   FailurePipe failure;
   Spawned s;
+  const bool onTerminal = place != Place::kOwnSession;
   s.pid = onTerminal ? forkpty(&s.terminal, nullptr, nullptr, nullptr) : fork();
   if (s.pid < 0) throw HarnessError(onTerminal ? "open a pseudo-terminal" : "fork", errno);
   if (s.pid == 0) {
-    if (onTerminal) {
+    if (!options.inheritSignals) DefaultSignals(failure);
+    if (place == Place::kRawTerminal) {
       // Raw, so that the bytes arrive exactly as the tool wrote them.
       termios raw{};
       if (tcgetattr(STDIN_FILENO, &raw) != 0) failure.Fail("read the terminal's mode");
       cfmakeraw(&raw);
       if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) failure.Fail("make the terminal raw");
-    } else if (setsid() < 0) {
+    } else if (!onTerminal && setsid() < 0) {
       failure.Fail("start a session");
     }
-    const int in = open("/dev/null", O_RDONLY);
-    if (in < 0) failure.Fail("open /dev/null");
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0) failure.Fail("create the standard output file");
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err < 0) failure.Fail("create the standard error file");
     if (chdir(dir.c_str()) != 0) failure.Fail("enter the run's folder");
-    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) failure.Fail("set the standard streams");
+    if (place != Place::kShellTerminal) {
+      const int in = open("/dev/null", O_RDONLY);
+      if (in < 0) failure.Fail("open /dev/null");
+      const int out = options.stdoutFd >= 0 ? options.stdoutFd : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0) failure.Fail("create the standard output file");
+      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0) failure.Fail("create the standard error file");
+      if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) failure.Fail("set the standard streams");
+    }
     if (options.closedStreams) {
       for (int fd = 0; fd <= 2; ++fd) close(fd);
     }
@@ -238,61 +270,93 @@ Spawned Spawn(const std::filesystem::path& dir, const std::vector<std::string>& 
   return s;
 }
 
-// A hung run fails its test instead of the whole suite.
-int AwaitExit(pid_t pid, const std::function<void()>& poll = {}, int* killedBy = nullptr) {
+// Runs what Spawn started to its end: the test's own part while it runs,
+// every byte its terminal gets, and a hung run killed, so that it fails its
+// test instead of the whole suite.
+TerminalResult Finish(const Spawned& s, const RunOptions& options, const std::filesystem::path& outFile,
+                      const std::filesystem::path& errFile, Place place) {
+  TerminalResult result;
+  std::string terminal;
+  if (s.terminal >= 0) fcntl(s.terminal, F_SETFL, fcntl(s.terminal, F_GETFL) | O_NONBLOCK);
+  const auto drain = [&] {
+    char buffer[4096];
+    ssize_t got;
+    while (s.terminal >= 0 && (got = read(s.terminal, buffer, sizeof buffer)) > 0) {
+      terminal.append(buffer, static_cast<std::size_t>(got));
+    }
+  };
+  Session session;
+  session.console = [&] {
+    drain();
+    return place == Place::kOwnSession ? ReadText(errFile) : terminal;
+  };
+  session.type = [&](std::string_view keys) {
+    if (s.terminal < 0 || write(s.terminal, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      throw HarnessError("type on the terminal", s.terminal < 0 ? ENOTTY : errno);
+    }
+  };
+  if (options.whileRunning) options.whileRunning(s.pid, session);
   int wstatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (poll) poll();
+  while (waitpid(s.pid, &wstatus, WNOHANG) == 0) {
+    drain();
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
+      kill(s.pid, SIGKILL);
+      waitpid(s.pid, &wstatus, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (killedBy != nullptr) *killedBy = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  drain();
+  if (s.terminal >= 0) close(s.terminal);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+  result.out = ReadText(outFile);
+  result.err = ReadText(errFile);
+  result.console = place == Place::kOwnSession ? result.err : terminal;
+  return result;
+}
+
+TerminalResult Run(const std::filesystem::path& dir, std::vector<std::string> command, std::vector<std::string> env,
+                   const RunOptions& options, Place place) {
+  TempDir capture;
+  const auto outFile = capture / "stdout";
+  const auto errFile = capture / "stderr";
+  const Spawned s = Spawn(dir, std::move(command), std::move(env), options, outFile, errFile, place);
+  return Finish(s, options, outFile, errFile, place);
+}
+
+std::vector<std::string> Joined(std::vector<std::string> command, const std::vector<std::string>& args) {
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
 }
 
 }  // namespace
 
+bool AwaitText(const Session& session, std::string_view text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (session.console().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const RunOptions& options) {
-  TempDir capture;
-  const auto outFile = capture / "stdout";
-  const auto consoleFile = capture / "stderr";
-  const Spawned s = Spawn(dir, args, options, outFile, consoleFile, false);
-  if (options.whileRunning) options.whileRunning(s.pid, consoleFile);
-  ToolResult result;
-  result.status = AwaitExit(s.pid, {}, &result.signal);
-  result.console = ReadText(consoleFile);
-  result.out = ReadText(outFile);
-  return result;
+  return Run(dir, Joined(ToolCommand(ToolOf(options)), args), {}, options, Place::kOwnSession);
 }
 
 TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
                                     const std::vector<std::string>& args,
                                     const RunOptions& options) {
-  TempDir capture;
-  const auto outFile = capture / "stdout";
-  const auto errFile = capture / "stderr";
-  const Spawned s = Spawn(dir, args, options, outFile, errFile, true);
-  TerminalResult result;
-  fcntl(s.terminal, F_SETFL, fcntl(s.terminal, F_GETFL) | O_NONBLOCK);
-  const auto drain = [&] {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(s.terminal, buffer, sizeof buffer)) > 0) {
-      result.console.append(buffer, static_cast<std::size_t>(got));
-    }
-  };
-  result.status = AwaitExit(s.pid, drain, &result.signal);
-  drain();
-  close(s.terminal);
-  result.out = ReadText(outFile);
-  result.err = ReadText(errFile);
-  return result;
+  return Run(dir, Joined(ToolCommand(ToolOf(options)), args), {}, options, Place::kRawTerminal);
+}
+
+ToolResult RunShell(const std::filesystem::path& dir, const std::string& script, const RunOptions& options,
+                    bool onTerminal) {
+  return Run(dir, {"/bin/bash", "-c", script}, {"VERSLAB=" + ToolOf(options)}, options,
+             onTerminal ? Place::kShellTerminal : Place::kOwnSession);
 }
 
 }  // namespace verslab::testing

@@ -1,16 +1,21 @@
-// Runs the built verslab binary as a user would, in its own session (no
-// controlling terminal, so the console is its standard error), and collects
-// what it left behind. VERSLAB_TEST_TOOL and VERSLAB_TEST_LAUNCHER put
-// another build in its place, such as the Windows one under wine.
+// The one process harness of the whole-tool tests: runs the built verslab
+// binary as a user would, or a shell that runs it, in its own session (no
+// controlling terminal, so the console is its standard error) or on a
+// pseudo-terminal, with the default signal dispositions, and collects what it
+// left behind. VERSLAB_TEST_TOOL and VERSLAB_TEST_LAUNCHER put another build
+// in its place, such as the Windows one under wine.
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/kar_builder.h"
@@ -53,6 +58,14 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A running tool or shell, for the test to watch and to type into.
+struct Session {
+  std::function<std::string()> console;        // what it has shown so far
+  std::function<void(std::string_view)> type;  // keys typed on its terminal, if it has one
+};
+// Waits until `text` shows on the session's console; false after 20 s.
+bool AwaitText(const Session& session, std::string_view text);
+
 struct RunOptions {
   std::vector<std::string> env;  // NAME=value, added to a minimal environment or replacing its NAME
   std::vector<std::string> unsetEnv;  // names taken out of that environment
@@ -61,8 +74,10 @@ struct RunOptions {
   uid_t user = 0;                        // when not 0, the run drops to this user (and group)
   std::filesystem::path tool;            // when not empty, the binary to run instead of ToolPath()
   bool closedStreams = false;            // start with descriptors 0, 1 and 2 closed
-  // Called with the child's pid once it runs; the console file grows as it goes.
-  std::function<void(pid_t, const std::filesystem::path& consoleFile)> whileRunning;
+  int stdoutFd = -1;                     // standard output into this descriptor, not into `out`
+  bool inheritSignals = false;           // the harness's own signal dispositions and mask, not the defaults
+  // Called with the child's pid once it runs.
+  std::function<void(pid_t, const Session&)> whileRunning;
 };
 
 // Runs `verslab args...` with `dir` as its working directory; throws
@@ -80,6 +95,23 @@ struct TerminalResult : ToolResult {
 TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
                                     const std::vector<std::string>& args,
                                     const RunOptions& options = {});
+
+// `bash -c script` in `dir`, with $VERSLAB naming the tool. On a terminal, a
+// pseudo-terminal in its ordinary (cooked) mode, which holds all three
+// standard streams and is the console.
+ToolResult RunShell(const std::filesystem::path& dir, const std::string& script, const RunOptions& options = {},
+                    bool onTerminal = false);
+
+// The user that the permission cases run as.
+inline constexpr uid_t kNobody = 65534;
+
+// Bytes and modification time of a file, to show that a run left it alone.
+struct Snapshot {
+  explicit Snapshot(const std::filesystem::path& file);
+  friend bool operator==(const Snapshot&, const Snapshot&) = default;
+  Bytes bytes;
+  std::int64_t modified = 0;  // in nanoseconds
+};
 
 Bytes ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const Bytes& bytes);

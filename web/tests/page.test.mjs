@@ -95,7 +95,7 @@ describe('the page', () => {
 
     const cut = await rip('cut.kar');
     assert.equal(cut.status, 100);
-    assert.match(cut.report, /^Runtime error 100 at 0001:[0-9A-F]{4}\.\r\n$/);
+    assert.equal(cut.report, 'Runtime error 100 at 0001:0002.\r\n');
     assert.equal(cut.console, '\r\nPlease wait !\r\n');
     assert.equal(Buffer.from(cut.lyric).toString('latin1'), 'w'.repeat(256), 'whole blocks only, no trailer');
 

@@ -4,7 +4,6 @@
 // codes the old system never had, become the general failure.
 #include "platform/error_numbers.h"
 
-#include "platform/run_end.h"
 #include "platform/win32/windows_api.h"
 
 namespace verslab {
@@ -13,15 +12,6 @@ namespace {
 
 // ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
 constexpr std::uint32_t kDiskQuotaExceeded = 1295;
-
-// 100, 101 and 203 are the tool's own failures, 150 to 181 the critical
-// errors and 255 the break: a system code of that value would be mistaken
-// for one of them.
-bool IsToolsOwnNumber(std::uint32_t code) {
-  return code == errors::kShortRead || code == errors::kShortWrite ||
-         (code >= errors::kCriticalBase && code <= errors::kCriticalLast) || code == errors::kNoMemory ||
-         code == kBreakStatus;
-}
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "frontend/naming.h"
+#include "rules/naming.h"
 
 #include <algorithm>
 

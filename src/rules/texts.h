@@ -1,12 +1,26 @@
-// Every text that a run shows, in one place, so that the documents can be
-// checked against them.
+// Every text that the tool writes, on the console and into the lyric file,
+// in one place, so that the documents can be checked against them.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace verslab::messages {
+namespace verslab {
+
+// Closes every lyric file: three line ends, this line, two line ends.
+inline constexpr std::string_view TrailerLine =
+    "                <<<  This text was ripped with VERSLAB.  >>> ";
+// 71 bytes.
+inline constexpr std::size_t TrailerBlockSize = 5 * 2 + TrailerLine.size();
+
+namespace messages {
+
+// CR LF, on the console as in the lyric file.
+inline constexpr std::string_view kLineEnd = "\r\n";
+// What the break key leaves on the console.
+inline constexpr std::string_view kBreakEcho = "^C";
 
 inline constexpr std::string_view kPleaseWait = "Please wait !";
 inline constexpr std::string_view kUseKarExtension = " Please use .KAR extension !!!";
@@ -41,4 +55,6 @@ inline constexpr std::array<UsagePiece, 13> kUsageScreen = {{
     {-1, " For more details please read documentation VERSLAB.TXT !", true},
 }};
 
-}  // namespace verslab::messages
+}  // namespace messages
+
+}  // namespace verslab
