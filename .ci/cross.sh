@@ -23,15 +23,8 @@ packages=(cmake g++ libgtest-dev googletest clang lld llvm qemu-user-static lint
   libstdc++-12-dev-arm64-cross libc6-dev-arm64-cross
   libstdc++-12-dev-armhf-cross libc6-dev-armhf-cross
   libstdc++-12-dev-s390x-cross libc6-dev-s390x-cross binutils-s390x-linux-gnu)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q ' installed$' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+. .ci/install.sh
+install "${packages[@]}"
 jobs=$(nproc)
 export CXXFLAGS="-Werror"
 
@@ -63,13 +56,10 @@ if [ ! -x build/tests/verslab_tests ]; then
 fi
 cmake --build build -j "$jobs" --target "${binaries[@]}" verslab_tests make_soak_files
 
+# The shared corpus beside the checkout, or where VERSLAB_CORPUS says.
 folders=(examples)
-for corpus in /work/shared/corpus ../shared/corpus; do
-  if [ -d "$corpus" ]; then
-    folders+=("$corpus")
-    break
-  fi
-done
+corpus=${VERSLAB_CORPUS:-../shared/corpus}
+[ -d "$corpus" ] && folders+=("$corpus")
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 # The native package, which .ci/run has made and checked; made here when
