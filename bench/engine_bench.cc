@@ -23,7 +23,7 @@ class ArrayInput final : public verslab::InputSource {
     pos_ += n;
     return {n, verslab::errors::kNone};
   }
-  std::uint64_t SizeOf(std::string_view) override { return data_.size(); }
+  std::uint64_t RecordedSize() override { return data_.size(); }
 
  private:
   const Bytes& data_;
@@ -46,7 +46,7 @@ void Extract(benchmark::State& state, const Bytes& file) {
     verslab::BlockReader reader(input);
     verslab::LyricWriter writer(sink);
     verslab::LyricScanner scanner(reader, writer);
-    if (!verslab::ExtractLyric(reader, scanner, "bench.kar").ok()) {
+    if (!verslab::ExtractLyric(reader, scanner).ok()) {
       state.SkipWithError("extraction failed");
       break;
     }

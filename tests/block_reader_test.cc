@@ -34,7 +34,7 @@ TEST_P(ReaderBySize, HandsOutTheFileThenZerosThenFailsAtTheNextRefill) {
   const Bytes data = Pattern(c.size);
   MemoryInput input(data);
   BlockReader reader(input);
-  ASSERT_TRUE(reader.OpenReader("x.kar").ok());
+  ASSERT_TRUE(reader.OpenReader().ok());
   EXPECT_EQ(reader.BlockCount(), c.blockCount);
   EXPECT_EQ(input.Requests(), 0) << "OpenReader loads no data";
 
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(BlockBoundaries, ReaderBySize,
 TEST(BlockReader, AsksForTheLastBlockBySizeAndFullBlocksBeforeIt) {
   MemoryInput input(Pattern(64001));
   BlockReader reader(input);
-  ASSERT_TRUE(reader.OpenReader("x.kar").ok());
+  ASSERT_TRUE(reader.OpenReader().ok());
   ASSERT_TRUE(reader.ReadBytes(1).ok());
   EXPECT_EQ(input.LastRequestSize(), BufferSize);
   for (int i = 0; i < 64000; ++i) ASSERT_TRUE(reader.ReadBytes(1).ok());
@@ -73,7 +73,7 @@ TEST(BlockReader, AsksForTheLastBlockBySizeAndFullBlocksBeforeIt) {
 TEST(BlockReader, ZeroCountChangesNothingEvenWhenTheBufferIsUsedUp) {
   MemoryInput input(Pattern(10));
   BlockReader reader(input);
-  ASSERT_TRUE(reader.OpenReader("x.kar").ok());
+  ASSERT_TRUE(reader.OpenReader().ok());
   ASSERT_TRUE(reader.ReadBytes(0).ok());
   EXPECT_EQ(input.Requests(), 0);
   EXPECT_EQ(reader.CurrentByte(), 0);
@@ -84,7 +84,7 @@ TEST(BlockReader, ASkipRunsOnIntoTheNextBlock) {
   const Bytes data = Pattern(2 * BufferSize);
   MemoryInput input(data);
   BlockReader reader(input);
-  ASSERT_TRUE(reader.OpenReader("x.kar").ok());
+  ASSERT_TRUE(reader.OpenReader().ok());
   for (int i = 0; i < BufferSize - 5; ++i) ASSERT_TRUE(reader.ReadBytes(1).ok());
   ASSERT_TRUE(reader.ReadBytes(10).ok());
   EXPECT_EQ(reader.CurrentByte(), data[BufferSize + 4]);
@@ -96,7 +96,7 @@ TEST(BlockReader, WithoutADirectoryEntryEveryRefillWantsAFullBlock) {
   MemoryInput input(Pattern(100));
   input.ReportSize(0);
   BlockReader reader(input);
-  ASSERT_TRUE(reader.OpenReader("x.kar").ok());
+  ASSERT_TRUE(reader.OpenReader().ok());
   EXPECT_EQ(reader.ReadBytes(1).number(), errors::kShortRead);
   EXPECT_EQ(input.LastRequestSize(), BufferSize);
   EXPECT_EQ(reader.CurrentByte(), 0) << "no byte of the short block is handed out";
@@ -106,7 +106,7 @@ TEST(BlockReader, ARefusedReadReportsTheSystemsNumber) {
   MemoryInput input(Pattern(100000));
   input.FailRead(2, 161);
   BlockReader reader(input);
-  ASSERT_TRUE(reader.OpenReader("x.kar").ok());
+  ASSERT_TRUE(reader.OpenReader().ok());
   for (int i = 0; i < BufferSize; ++i) ASSERT_TRUE(reader.ReadBytes(1).ok());
   EXPECT_EQ(reader.ReadBytes(1).number(), 161);
 }
@@ -114,7 +114,7 @@ TEST(BlockReader, ARefusedReadReportsTheSystemsNumber) {
 TEST(BlockReader, NoBufferMeans203BeforeTheDirectorySearchOrAnyRead) {
   MemoryInput input(Pattern(100));
   BlockReader reader(input, [](std::size_t) { return BlockMemory(); });
-  const Status failed = reader.OpenReader("x.kar");
+  const Status failed = reader.OpenReader();
   EXPECT_EQ(failed.number(), errors::kNoMemory);
   EXPECT_EQ(reader.FileSize(), 0u);
   EXPECT_EQ(input.Requests(), 0);
@@ -124,7 +124,7 @@ TEST(BlockReader, CountsFilesBeyondFourGibibytes) {
   MemoryInput input(Bytes{});
   input.ReportSize(5ull << 30);
   BlockReader reader(input);
-  ASSERT_TRUE(reader.OpenReader("x.kar").ok());
+  ASSERT_TRUE(reader.OpenReader().ok());
   EXPECT_EQ(reader.BlockCount(), ((5ull << 30) + BufferSize - 1) / BufferSize);
 }
 

@@ -157,7 +157,7 @@ TEST(LyricScanner, ConsumesExactlyTheFourteenHeaderBytesWhenThereAreNoTracks) {
   BlockReader reader(input);
   LyricWriter writer(sink);
   LyricScanner scanner(reader, writer);
-  ASSERT_TRUE(reader.OpenReader("x.kar").ok());
+  ASSERT_TRUE(reader.OpenReader().ok());
   ASSERT_TRUE(scanner.ScanTracks().ok());
   EXPECT_EQ(reader.BufferPos(), 14u);
 }
@@ -237,7 +237,7 @@ TEST(LyricScanner, EveryFailingStepHasALocationOfItsOwn) {
   const Bytes empty = HeaderChunk(1, 0);
   MemoryInput input(empty);
   BlockReader noBuffer(input, [](std::size_t) { return BlockMemory(); });
-  failures.emplace_back("no buffer", noBuffer.OpenReader("x.kar"));
+  failures.emplace_back("no buffer", noBuffer.OpenReader());
 
   std::set<std::pair<std::uint16_t, std::uint16_t>> seen;
   for (const auto& [name, status] : failures) {

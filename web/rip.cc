@@ -1,24 +1,23 @@
-// One run of the tool on a file, for the page's worker: the console tool's
-// steps, texts and statuses, with the file read and the lyric kept by the
-// worker's JavaScript (Module.host).
+// The page's host: the console tool's run on one file, with the file read
+// and the lyric kept by the worker's JavaScript (Module.host), the console
+// text collected for the page. The page's one extra, why a lyric came out
+// empty, is found beside the run.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "engine/block_reader.h"
 #include "engine/lyric_scanner.h"
-#include "engine/lyric_writer.h"
-#include "engine/status.h"
-#include "frontend/messages.h"
-#include "frontend/naming.h"
-#include "platform/console.h"
+#include "frontend/run.h"
 #include "platform/error_numbers.h"
-#include "platform/failure_report.h"
-#include "platform/run_end.h"
+#include "platform/host.h"
 
 // 0 when the file can be read.
 EM_JS(int, HostOpen, (), { return Module.host.open(); });
@@ -31,11 +30,10 @@ EM_JS(void, HostWrite, (const unsigned char* data, int size), {
 namespace verslab {
 namespace {
 
-
 // Why a lyric that ran to its end came out empty; the page says it in words.
 enum class EmptyLyric : int { kNotEmpty = 0, kNoMarks = 1, kLyricEventsOnly = 2, kNoWords = 3 };
 
-class PageInput final : public InputSource {
+class PageInput final : public InputFile {
  public:
   explicit PageInput(std::uint64_t size) : size_(size) {}
 
@@ -47,7 +45,8 @@ class PageInput final : public InputSource {
     return {static_cast<std::size_t>(got), errors::kNone};
   }
   // The File's size stands for the directory entry's.
-  std::uint64_t SizeOf(std::string_view) override { return size_; }
+  std::uint64_t RecordedSize() override { return size_; }
+  ErrorNumber Close() override { return errors::kNone; }
 
   bool SawLyricEvent() const { return sawLyricEvent_; }
 
@@ -72,53 +71,74 @@ class PageInput final : public InputSource {
 };
 
 // Hands every block on to the worker, which always takes it.
-class PageSink final : public TextSink {
+class PageLyric final : public LyricFile {
  public:
   ErrorNumber Write(const std::uint8_t* data, std::size_t size) override {
     HostWrite(data, static_cast<int>(size));
     stored_ += size;
     return errors::kNone;
   }
+  ErrorNumber Close() override { return errors::kNone; }
   std::size_t Stored() const { return stored_; }
 
  private:
   std::size_t stored_ = 0;
 };
 
-struct PageRun {
-  int status = 0;
-  std::string console;
-  std::string report;
-  std::string lyricName;
-  bool lyricFile = false;  // whether the console tool would leave one
-  EmptyLyric emptyLyric = EmptyLyric::kNotEmpty;
+class PageHost final : public Host {
+ public:
+  PageHost(std::string name, std::uint64_t size) : name_(std::move(name)), input_(size) {}
+
+  std::vector<std::string> Arguments() override { return {name_}; }
+  InputFile* OpenInput(const std::string&) override { return HostOpen() == 0 ? &input_ : nullptr; }
+  LyricFile* CreateLyric(const std::string& name) override {
+    lyricName_ = name;
+    lyricFile_ = true;
+    return &lyric_;
+  }
+  // Names show as they are: the page's text is no terminal.
+  ConsoleTraits Console() const override { return {false, true}; }
+  AfterWrite WriteConsole(std::span<const std::string_view> pieces) override {
+    for (const std::string_view piece : pieces) console_.append(piece);
+    return AfterWrite::kGoOn;  // the page has no break key
+  }
+  // The usage screen never shows (a picked file always has a name), so no
+  // colour is ever set; no keys are typed ahead.
+  void SetForeground(std::uint8_t) override {}
+  void RestoreColour() override {}
+  void DropTypedAhead() override {}
+  void WriteReport(std::string_view line) override { report_ = line; }
+  void EndProcess(int status) override { status_ = status; }
+  void Scanned(std::uint16_t lyricTrack) override { lyricTrack_ = lyricTrack; }
+
+  int ExitStatus() const { return status_; }
+  const std::string& ConsoleText() const { return console_; }
+  const std::string& Report() const { return report_; }
+  // Null when the console tool would leave no lyric file.
+  const char* LyricName() const { return lyricFile_ ? lyricName_.c_str() : nullptr; }
+
+  EmptyLyric WhyEmpty() const {
+    // Nothing before the trailer block of a lyric that ran to its end.
+    if (status_ != 0 || !lyricFile_ || lyric_.Stored() != TrailerBlockSize) return EmptyLyric::kNotEmpty;
+    return lyricTrack_ > 0            ? EmptyLyric::kNoWords
+           : input_.SawLyricEvent() ? EmptyLyric::kLyricEventsOnly
+                                    : EmptyLyric::kNoMarks;
+  }
+
+ private:
+  std::string name_;
+  PageInput input_;
+  PageLyric lyric_;
+  std::string lyricName_;
+  bool lyricFile_ = false;
+  std::uint16_t lyricTrack_ = 0;
+  std::string console_;
+  std::string report_;
+  int status_ = 0;
 };
 
-PageRun lastRun;
-
-void Extract(const std::string& name, std::uint64_t size, PageRun& run) {
-  PageInput input(size);
-  PageSink sink;
-  BlockReader reader(input);
-  LyricWriter writer(sink);
-  LyricScanner scanner(reader, writer);
-  if (Status s = ExtractLyric(reader, scanner, name); !s.ok()) {
-    // The lyric keeps the blocks that reached the sink, as the file on disk.
-    run.status = RunEnd::Failed(s).status;
-    run.report = FailureReportLine(s).text();
-    return;
-  }
-  // Nothing before the trailer block: the lyric is empty.
-  const std::size_t lyricBytes = sink.Stored() + (LyricWriter::kBlockSize - writer.Room()) - TrailerBlockSize;
-  if (lyricBytes == 0) {
-    run.emptyLyric = scanner.LyricTrack() > 0 ? EmptyLyric::kNoWords
-                     : input.SawLyricEvent()  ? EmptyLyric::kLyricEventsOnly
-                                              : EmptyLyric::kNoMarks;
-  }
-  // The last, incomplete block goes out as the console tool's close does.
-  writer.Flush();
-  run.console.append(run.lyricName).append(messages::kWasCreated).append(console::LineEnd);
-}
+// The last run's, for the calls that read it.
+std::unique_ptr<PageHost> lastRun;
 
 }  // namespace
 }  // namespace verslab
@@ -127,31 +147,16 @@ extern "C" {
 
 // The run on the file `name` (UTF-8) of `size` bytes; returns the status.
 EMSCRIPTEN_KEEPALIVE int VerslabRun(const char* name, double size) {
-  using namespace verslab;
-  lastRun = {};
-  const std::string inputName(name);
-  lastRun.console.append(console::LineEnd).append(messages::kPleaseWait).append(console::LineEnd);
-  if (!PassesExtensionTest(inputName)) {
-    lastRun.console.append(console::LineEnd).append(messages::kUseKarExtension);
-    lastRun.console.append(console::LineEnd).append(console::LineEnd);
-    return 0;
-  }
-  if (HostOpen() != 0) {
-    lastRun.console.append(messages::kCantOpen).append(inputName).append(messages::kForRead).append(console::LineEnd);
-    return 0;
-  }
-  lastRun.lyricName = OutputName(inputName);
-  lastRun.lyricFile = true;
-  Extract(inputName, static_cast<std::uint64_t>(size), lastRun);
-  return lastRun.status;
+  using verslab::lastRun;
+  lastRun = std::make_unique<verslab::PageHost>(name, static_cast<std::uint64_t>(size));
+  verslab::Run(*lastRun);
+  return lastRun->ExitStatus();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* VerslabConsole() { return verslab::lastRun.console.c_str(); }
-EMSCRIPTEN_KEEPALIVE const char* VerslabReport() { return verslab::lastRun.report.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* VerslabConsole() { return verslab::lastRun->ConsoleText().c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* VerslabReport() { return verslab::lastRun->Report().c_str(); }
 // Null when the console tool would leave no lyric file.
-EMSCRIPTEN_KEEPALIVE const char* VerslabLyricName() {
-  return verslab::lastRun.lyricFile ? verslab::lastRun.lyricName.c_str() : nullptr;
-}
-EMSCRIPTEN_KEEPALIVE int VerslabEmptyLyric() { return static_cast<int>(verslab::lastRun.emptyLyric); }
+EMSCRIPTEN_KEEPALIVE const char* VerslabLyricName() { return verslab::lastRun->LyricName(); }
+EMSCRIPTEN_KEEPALIVE int VerslabEmptyLyric() { return static_cast<int>(verslab::lastRun->WhyEmpty()); }
 
 }  // extern "C"

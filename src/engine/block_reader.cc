@@ -11,10 +11,10 @@ BlockMemory AllocateZeroed(std::size_t size) {
   return BlockMemory(static_cast<std::uint8_t*>(std::calloc(size, 1)));
 }
 
-Status BlockReader::OpenReader(std::string_view name) {
+Status BlockReader::OpenReader() {
   blockBuffer_ = allocate_(BufferSize);
   if (!blockBuffer_) return StepTest(errors::kNoMemory);
-  fileSize_ = input_.SizeOf(name);
+  fileSize_ = input_.RecordedSize();
   blocksRead_ = 0;
   bufferPos_ = BufferSize;
   blockCount_ = fileSize_ / BufferSize + (fileSize_ % BufferSize > 0 ? 1 : 0);

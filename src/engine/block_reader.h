@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string_view>
 
 #include "engine/status.h"
 
@@ -31,8 +30,9 @@ class InputSource {
   // Fills `into` with up to `count` bytes from the current position; fewer
   // only at the end of the data or with an error.
   virtual ReadOutcome ReadUpTo(std::uint8_t* into, std::size_t count) = 0;
-  // The size that the directory records for `name`; 0 when it finds none.
-  virtual std::uint64_t SizeOf(std::string_view name) = 0;
+  // The size that the directory records for the name the input was opened
+  // by; 0 when it finds no entry there.
+  virtual std::uint64_t RecordedSize() = 0;
 };
 
 struct FreeBlock {
@@ -53,8 +53,8 @@ class BlockReader {
       : input_(input), allocate_(allocate) {}
 
   // Allocates the buffer (203 when it cannot), takes FileSize from the
-  // directory entry of `name` and arms the first refill. Loads no data.
-  Status OpenReader(std::string_view name);
+  // input's directory entry and arms the first refill. Loads no data.
+  Status OpenReader();
 
   // Consumes the next `count` bytes and leaves the last in CurrentByte.
   Status ReadBytes(std::uint8_t count) {

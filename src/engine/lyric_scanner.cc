@@ -121,8 +121,8 @@ Status LyricScanner::WriteTrailer() {
   return StepTest(out_.PutLineEnd());
 }
 
-Status ExtractLyric(BlockReader& reader, LyricScanner& scanner, std::string_view name) {
-  if (Status s = reader.OpenReader(name); !s.ok()) return s;
+Status ExtractLyric(BlockReader& reader, LyricScanner& scanner) {
+  if (Status s = reader.OpenReader(); !s.ok()) return s;
   if (Status s = scanner.ScanTracks(); !s.ok()) return s;
   if (Status s = scanner.WriteTrailer(); !s.ok()) return s;
   reader.CloseReader();

@@ -85,6 +85,6 @@ class LyricScanner {
 // A run's extraction, in its order: OpenReader, ScanTracks, WriteTrailer,
 // CloseReader. Returns the first failed step; the lyric's last, incomplete
 // block stays in the writer until the caller closes the lyric file.
-Status ExtractLyric(BlockReader& reader, LyricScanner& scanner, std::string_view name);
+Status ExtractLyric(BlockReader& reader, LyricScanner& scanner);
 
 }  // namespace verslab

@@ -32,7 +32,7 @@ inline constexpr struct {
 } kStepSegments[] = {
     {"engine/block_reader.cc", 1},
     {"engine/lyric_scanner.cc", 2},
-    {"frontend/run_driver.cc", 3},
+    {"frontend/run.cc", 3},
     {"engine/lyric_scanner.h", 4},
 };
 

@@ -8,6 +8,11 @@
 
 namespace verslab::messages {
 
+// CR LF, on the console as in the lyric file.
+inline constexpr std::string_view kLineEnd = "\r\n";
+// What the break key leaves on the console.
+inline constexpr std::string_view kBreakEcho = "^C";
+
 inline constexpr std::string_view kPleaseWait = "Please wait !";
 inline constexpr std::string_view kUseKarExtension = " Please use .KAR extension !!!";
 inline constexpr std::string_view kCantOpen = "Can't open file ";

@@ -4,13 +4,13 @@
 
 namespace verslab {
 
-console::AfterWrite ShowUsage() {
+AfterWrite ShowUsage(ConsoleText& console) {
   for (const messages::UsagePiece& piece : messages::kUsageScreen) {
-    if (piece.colour >= 0) console::SetForeground(static_cast<std::uint8_t>(piece.colour));
-    const console::AfterWrite written = piece.lineEnd ? console::WriteLine(piece.text) : console::Write(piece.text);
-    if (written == console::AfterWrite::kBreakKey) return written;
+    if (piece.colour >= 0) console.SetForeground(static_cast<std::uint8_t>(piece.colour));
+    const AfterWrite written = piece.lineEnd ? console.WriteLine(piece.text) : console.Write(piece.text);
+    if (written == AfterWrite::kBreakKey) return written;
   }
-  return console::AfterWrite::kGoOn;
+  return AfterWrite::kGoOn;
 }
 
 }  // namespace verslab

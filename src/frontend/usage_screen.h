@@ -2,11 +2,11 @@
 // foreground colours. Opens, creates and changes no file.
 #pragma once
 
-#include "platform/console.h"
+#include "frontend/console_text.h"
 
 namespace verslab {
 
 // kBreakKey when the break key stopped it.
-console::AfterWrite ShowUsage();
+AfterWrite ShowUsage(ConsoleText& console);
 
 }  // namespace verslab

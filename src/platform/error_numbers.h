@@ -26,6 +26,9 @@ inline constexpr ErrorNumber kGeneralFailure = 162;
 inline constexpr ErrorNumber kCriticalLast = 181;
 }  // namespace errors
 
+// The status of a run that the break ended.
+inline constexpr int kBreakStatus = 255;
+
 enum class Operation { kRead, kWrite, kClose };
 
 // `code` is the host's error code of a failed read, write or close (errno on

@@ -1,36 +1,82 @@
-// What each host provides to the shared part of the host layer. One file set
-// per host implements it (posix/, win32/); nothing outside src/platform uses
-// it.
+// Everything a host gives the run: its arguments, the two files, the console,
+// the report line and the end of the process. One class per host implements
+// it (posix/, win32/, the page's, a test's); none calls back into the run.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
-namespace verslab::host {
+#include "engine/block_reader.h"
+#include "engine/lyric_writer.h"
+#include "engine/status.h"
+
+namespace verslab {
+
+// Whether the break key came since the last console write.
+enum class [[nodiscard]] AfterWrite { kGoOn, kBreakKey };
+
+// The karaoke MIDI file, open for reading.
+class InputFile : public InputSource {
+ public:
+  virtual ErrorNumber Close() = 0;
+};
+
+// The lyric text file, created empty.
+class LyricFile : public TextSink {
+ public:
+  virtual ErrorNumber Close() = 0;
+};
+
+// Which file a name leads to (device and file number, volume and file
+// index), for the hosts' same-file check; all zero for none.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
 
 struct ConsoleTraits {
-  bool terminal = false;   // a screen, not a file or pipe
-  bool colours = false;    // it can show colours
+  bool terminal = false;   // a screen, on which a name's control bytes would act
   bool utf8Names = false;  // names are UTF-8 (the locale's, or the host's own form)
 };
 
-// Sets up the console, and holds closed standard streams, so that no file of
-// the run takes their place.
-ConsoleTraits OpenConsole();
-// Writes the pieces in order, as one write where the host can; allocates
-// nothing, fails silently.
-void WriteConsole(std::span<const std::string_view> pieces);
-void SetConsoleForeground(std::uint8_t n);
-// Async-signal-safe; also called from the break handlers.
-void RestoreConsoleColour();
-// Drops the keys typed ahead, where the run may: never stops the run.
-void DropTypedAhead();
+class Host {
+ public:
+  virtual ~Host() = default;
 
-// The break handlers, installed at start and kept until the process ends.
-void InstallBreakHandlers();
-// The failure report's way out; fails silently.
-void WriteStandardOutput(std::string_view text);
-[[noreturn]] void ExitProcess(int status);
+  // The command line's arguments after the program's name.
+  virtual std::vector<std::string> Arguments() = 0;
 
-}  // namespace verslab::host
+  // The file `name`, unchanged, for reading; null when it cannot be opened or
+  // is a directory. The host keeps it until the process ends.
+  virtual InputFile* OpenInput(const std::string& name) = 0;
+  // `name` created or truncated to length 0; null when it cannot be, and when
+  // it leads to the open input itself, which must never be lost.
+  virtual LyricFile* CreateLyric(const std::string& name) = 0;
+
+  virtual ConsoleTraits Console() const = 0;
+  // Writes the pieces in order, as one write where the host can; allocates
+  // nothing and never fails a run: what cannot be shown is dropped.
+  virtual AfterWrite WriteConsole(std::span<const std::string_view> pieces) = 0;
+  // Foreground n (0..15) of the PC palette; nothing where the console shows
+  // no colours.
+  virtual void SetForeground(std::uint8_t n) = 0;
+  // Back to the colour found at start, if one was set.
+  virtual void RestoreColour() = 0;
+  // Drops the keys typed ahead, where the run may; never stops the run.
+  virtual void DropTypedAhead() = 0;
+
+  // The failure report's way out, the standard output stream; fails silently.
+  virtual void WriteReport(std::string_view line) = 0;
+  // Ends the process with `status` where the host has one to end.
+  virtual void EndProcess(int status) = 0;
+
+  // The scan ran to its end with this `LyricTrack` (0: no backslash). For a
+  // host that says more of a lyric than its bytes; the tool's hosts do not.
+  virtual void Scanned(std::uint16_t /*lyricTrack*/) {}
+};
+
+}  // namespace verslab

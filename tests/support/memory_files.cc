@@ -31,7 +31,7 @@ Extraction Extract(MemoryInput& input, MemorySink& sink) {
   BlockReader reader(input);
   LyricWriter writer(sink);
   LyricScanner scanner(reader, writer);
-  Status status = ExtractLyric(reader, scanner, "song.kar");
+  Status status = ExtractLyric(reader, scanner);
   // The flush stands for the driver's close of the lyric file.
   if (status.ok()) {
     if (const ErrorNumber flushed = writer.Flush(); flushed != errors::kNone) {

@@ -31,7 +31,7 @@ class MemoryInput final : public InputSource {
   }
 
   ReadOutcome ReadUpTo(std::uint8_t* into, std::size_t count) override;
-  std::uint64_t SizeOf(std::string_view) override { return size_; }
+  std::uint64_t RecordedSize() override { return size_; }
 
   int Requests() const { return requests_; }
   // Requests made after one came back short, and whether the last did.

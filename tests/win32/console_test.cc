@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/host.h"
 #include "platform/win32/internal.h"
+#include "platform/win32/win32_host.h"
 #include "platform/win32/windows_api.h"
 
 namespace verslab {
@@ -48,15 +47,16 @@ bool WriteFake(void* console, std::uint16_t attribute) {
 
 TEST(ConsoleColours, TheAttributeFoundAtStartComesBackAtTheEnd) {
   const win32::AttributeCalls system = win32::ReplaceAttributeCalls({ReadFake, WriteFake});
+  Win32Host host(0, nullptr);
   attributesSet.clear();
   EXPECT_FALSE(win32::TakeStartingAttribute(nullptr)) << "no console, no colour";
   ASSERT_TRUE(win32::TakeStartingAttribute(&fakeConsole));
-  host::RestoreConsoleColour();
+  host.RestoreColour();
   EXPECT_TRUE(attributesSet.empty()) << "nothing to restore before a colour is set";
   // The usage screen's colours, then its end.
-  for (const std::uint8_t n : {15, 7, 12, 7}) host::SetConsoleForeground(n);
-  host::RestoreConsoleColour();
-  host::RestoreConsoleColour();
+  for (const std::uint8_t n : {15, 7, 12, 7}) host.SetForeground(n);
+  host.RestoreColour();
+  host.RestoreColour();
   EXPECT_EQ(attributesSet, (std::vector<std::uint16_t>{0x1F, 0x17, 0x1C, 0x17, 0x1E}));
 
   win32::ReplaceAttributeCalls(system);
@@ -73,19 +73,24 @@ TEST(Console, RedirectedItGetsTheUtf8Bytes) {
   ASSERT_NE(capture, INVALID_HANDLE_VALUE);
   const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
   SetStdHandle(STD_ERROR_HANDLE, capture);
-  const host::ConsoleTraits traits = host::OpenConsole();
+  Win32Host host(0, nullptr);
+  const ConsoleTraits traits = host.Console();
   SetStdHandle(STD_ERROR_HANDLE, standardError);
   if (traits.terminal) {
-    host::OpenConsole();
+    win32::OpenConsole();
     CloseHandle(capture);
     GTEST_SKIP() << "a console window is there";
   }
-  EXPECT_FALSE(traits.colours);
   EXPECT_TRUE(traits.utf8Names);
+  const win32::AttributeCalls system = win32::ReplaceAttributeCalls({ReadFake, WriteFake});
+  attributesSet.clear();
+  host.SetForeground(12);
+  EXPECT_TRUE(attributesSet.empty()) << "no colours without a console window";
+  win32::ReplaceAttributeCalls(system);
   const std::string_view pieces[] = {"Can't open file ", "caf\xC3\xA9-\xED\xA0\x80-\xF0\x9F\x8E\xB5.kar", " for read. ",
-                                     console::LineEnd};
-  host::WriteConsole(pieces);
-  host::OpenConsole();
+                                     "\r\n"};
+  (void)host.WriteConsole(pieces);
+  win32::OpenConsole();
 
   char got[256];
   DWORD size = 0;
@@ -98,10 +103,11 @@ TEST(Console, RedirectedItGetsTheUtf8Bytes) {
 // Ctrl-Break only records the request; the next console write answers it,
 // once.
 TEST(Breaks, CtrlBreakIsActedOnAfterTheNextConsoleWrite) {
-  EXPECT_EQ(console::Write(""), console::AfterWrite::kGoOn);
+  Win32Host host(0, nullptr);
+  EXPECT_EQ(host.WriteConsole({}), AfterWrite::kGoOn);
   EXPECT_TRUE(win32::OnConsoleControl(CTRL_BREAK_EVENT));
-  EXPECT_EQ(console::Write(""), console::AfterWrite::kBreakKey);
-  EXPECT_EQ(console::Write(""), console::AfterWrite::kGoOn);
+  EXPECT_EQ(host.WriteConsole({}), AfterWrite::kBreakKey);
+  EXPECT_EQ(host.WriteConsole({}), AfterWrite::kGoOn);
   EXPECT_FALSE(win32::OnConsoleControl(CTRL_LOGOFF_EVENT)) << "for services only";
   EXPECT_FALSE(win32::OnConsoleControl(CTRL_SHUTDOWN_EVENT)) << "for services only";
 }

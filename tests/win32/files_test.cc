@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "frontend/naming.h"
-#include "platform/files.h"
 #include "platform/win32/internal.h"
+#include "platform/win32/win32_host.h"
 #include "platform/win32/windows_api.h"
 
 #include <winioctl.h>
@@ -102,7 +102,7 @@ std::string Contents(const std::string& name) {
   return bytes;
 }
 
-std::string ReadAll(InputFile& input) {
+std::string ReadAll(Win32Input& input) {
   std::string bytes(1000, '\0');
   const ReadOutcome got = input.ReadUpTo(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
   EXPECT_EQ(got.error, errors::kNone);
@@ -110,18 +110,18 @@ std::string ReadAll(InputFile& input) {
   return bytes;
 }
 
-ErrorNumber WriteText(OutputFile& output, std::string_view text) {
+ErrorNumber WriteText(Win32LyricFile& output, std::string_view text) {
   return output.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 // One run's file work on `name`: open it, size it, read it, and write its
 // lyric file under the tool's name for it.
 void ExtractLike(const std::string& name, std::string_view content) {
-  InputFile input;
+  Win32Input input;
   ASSERT_TRUE(input.Open(name)) << name;
-  EXPECT_EQ(input.SizeOf(name), content.size());
+  EXPECT_EQ(input.RecordedSize(), content.size());
   EXPECT_EQ(ReadAll(input), content);
-  OutputFile output;
+  Win32LyricFile output;
   ASSERT_TRUE(output.Create(OutputName(name), input)) << OutputName(name);
   EXPECT_EQ(WriteText(output, "lyric"), errors::kNone);
   EXPECT_EQ(output.Close(), errors::kNone);
@@ -182,19 +182,16 @@ TEST(Files, TheDirectorySearchFindsMarkedFilesButNoFolders) {
                                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(CreateDirectoryW(SystemPath(folder / "dir.kar").c_str(), nullptr));
 
-  InputFile input;
+  Win32Input input;
   ASSERT_TRUE(input.Open(folder / "marked.kar"));
-  EXPECT_EQ(input.SizeOf(folder / "marked.kar"), 1234u);
-  EXPECT_EQ(input.SizeOf(folder / "dir.kar"), 0u);
-  EXPECT_EQ(input.SizeOf(folder / "none.kar"), 0u);
-  EXPECT_EQ(input.SizeOf(folder / "*.kar"), 0u) << "a name, not a pattern";
+  EXPECT_EQ(input.RecordedSize(), 1234u);
   EXPECT_EQ(input.Close(), errors::kNone);
 
-  InputFile directory;
+  Win32Input directory;
   EXPECT_FALSE(directory.Open(folder / "dir.kar"));
-  InputFile pattern;
+  Win32Input pattern;
   EXPECT_FALSE(pattern.Open(folder / "*.kar"));
-  OutputFile output;
+  Win32LyricFile output;
   EXPECT_FALSE(output.Create(folder / "dir.kar", input));
 }
 
@@ -210,8 +207,10 @@ TEST(Files, SizesBeyond4GiB) {
   ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
   ASSERT_TRUE(SetEndOfFile(file));
   CloseHandle(file);
-  InputFile input;
-  EXPECT_EQ(input.SizeOf(folder / "big.kar"), std::uint64_t{5} << 30);
+  Win32Input input;
+  ASSERT_TRUE(input.Open(folder / "big.kar"));
+  EXPECT_EQ(input.RecordedSize(), std::uint64_t{5} << 30);
+  EXPECT_EQ(input.Close(), errors::kNone);
 }
 
 TEST(Files, ALyricNameThatLeadsToTheInputIsRefused) {
@@ -221,29 +220,29 @@ TEST(Files, ALyricNameThatLeadsToTheInputIsRefused) {
   ASSERT_TRUE(CreateHardLinkW(SystemPath(folder / "song.txt").c_str(), SystemPath(folder / "song.kar").c_str(),
                               nullptr))
       << "error " << GetLastError();
-  InputFile input;
+  Win32Input input;
   ASSERT_TRUE(input.Open(folder / "song.kar"));
-  OutputFile output;
+  Win32LyricFile output;
   EXPECT_FALSE(output.Create(folder / "song.txt", input));
   EXPECT_EQ(Contents(folder / "song.kar"), "the song");
 
   // Inputs share reading: the link is the same file, the copy is not.
-  InputFile link, copy;
+  Win32Input link, copy;
   ASSERT_TRUE(link.Open(folder / "song.txt"));
   ASSERT_TRUE(copy.Open(folder / "other.kar"));
   EXPECT_EQ(link.Identity(), input.Identity());
   EXPECT_NE(copy.Identity(), input.Identity());
-  for (InputFile* file : {&input, &link, &copy}) EXPECT_EQ(file->Close(), errors::kNone);
+  for (Win32Input* file : {&input, &link, &copy}) EXPECT_EQ(file->Close(), errors::kNone);
 }
 
 TEST(Files, AnExistingLyricFileIsWrittenAnew) {
   TempFolder folder;
   Put(folder / "song.kar", "the song");
   Put(folder / "song.txt", std::string(5000, 'z'));
-  InputFile input;
+  Win32Input input;
   ASSERT_TRUE(input.Open(folder / "song.kar"));
 
-  OutputFile output;
+  Win32LyricFile output;
   ASSERT_TRUE(output.Create(folder / "song.txt", input));
   EXPECT_EQ(Contents(folder / "song.txt"), "");
   EXPECT_EQ(WriteText(output, "new"), errors::kNone);
@@ -264,9 +263,9 @@ TEST(Files, AReadOnlyLyricFileIsRefusedAndKept) {
     CloseHandle(plain);
     GTEST_SKIP() << "this system lets a read-only file be written (wine, run by root)";
   }
-  InputFile input;
+  Win32Input input;
   ASSERT_TRUE(input.Open(folder / "song.kar"));
-  OutputFile output;
+  Win32LyricFile output;
   EXPECT_FALSE(output.Create(folder / "song.txt", input));
   EXPECT_EQ(Contents(folder / "song.txt"), "keep");
   EXPECT_EQ(input.Close(), errors::kNone);
@@ -275,15 +274,15 @@ TEST(Files, AReadOnlyLyricFileIsRefusedAndKept) {
 TEST(Files, TwoRunsOnOneLyricFileTakeTurns) {
   TempFolder folder;
   Put(folder / "song.kar", "the song");
-  InputFile input;
+  Win32Input input;
   ASSERT_TRUE(input.Open(folder / "song.kar"));
-  OutputFile first;
+  Win32LyricFile first;
   ASSERT_TRUE(first.Create(folder / "song.txt", input));
   EXPECT_EQ(WriteText(first, "first"), errors::kNone);
 
   std::atomic<bool> secondHasIt{false};
   std::thread second([&] {
-    OutputFile output;
+    Win32LyricFile output;
     ASSERT_TRUE(output.Create(folder / "song.txt", input));
     secondHasIt = true;
     EXPECT_EQ(WriteText(output, "second"), errors::kNone);

@@ -1,5 +1,5 @@
 // The two files of a run on POSIX.
-#include "platform/files.h"
+#include "platform/posix/posix_host.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+
 
 #include "platform/error_numbers.h"
 #include "platform/posix/write_all.h"
@@ -64,12 +65,14 @@ int StatAnyLength(const std::string& name, struct stat* st) {
   return AtParent(name, [&](int dir, const char* leaf) { return fstatat(dir, leaf, st, 0); });
 }
 
-int Fd(NativeFile file) { return static_cast<int>(file); }
-
-int CloseFile(NativeFile& file) {
-  const int result = close(Fd(file));
-  file = -1;
+int CloseFile(int& fd) {
+  const int result = close(fd);
+  fd = -1;
   return result;
+}
+
+ErrorNumber Closed(int& fd) {
+  return CloseFile(fd) == 0 ? errors::kNone : ErrorNumberFor(static_cast<std::uint32_t>(errno), Operation::kClose);
 }
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -92,24 +95,25 @@ bool LockForWriting(int fd) {
 
 }  // namespace
 
-bool InputFile::Open(const std::string& name) {
-  file_ = OpenAnyLength(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (file_ < 0) return false;
+bool PosixInput::Open(const std::string& name) {
+  fd_ = OpenAnyLength(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) return false;
   struct stat st {};
-  if (fstat(Fd(file_), &st) != 0 || S_ISDIR(st.st_mode)) {
-    CloseFile(file_);
+  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    CloseFile(fd_);
     return false;
   }
   identity_ = IdentityOf(st);
+  name_ = name;
   return true;
 }
 
-ReadOutcome InputFile::ReadUpTo(std::uint8_t* into, std::size_t count) {
+ReadOutcome PosixInput::ReadUpTo(std::uint8_t* into, std::size_t count) {
   // Pipes and terminals deliver in pieces; only the end of the data or an
   // error makes a request come back short.
   ReadOutcome outcome;
   while (outcome.bytes < count) {
-    const ssize_t got = read(Fd(file_), into + outcome.bytes, count - outcome.bytes);
+    const ssize_t got = read(fd_, into + outcome.bytes, count - outcome.bytes);
     if (got < 0) {
       if (errno == EINTR) continue;
       outcome.error = ErrorNumberFor(static_cast<std::uint32_t>(errno), Operation::kRead);
@@ -121,45 +125,47 @@ ReadOutcome InputFile::ReadUpTo(std::uint8_t* into, std::size_t count) {
   return outcome;
 }
 
-std::uint64_t InputFile::SizeOf(std::string_view name) {
+std::uint64_t PosixInput::RecordedSize() {
   struct stat st {};
-  if (StatAnyLength(std::string(name), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+  if (StatAnyLength(name_, &st) != 0 || S_ISDIR(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-ErrorNumber InputFile::Close() {
-  return CloseFile(file_) == 0 ? errors::kNone : ErrorNumberFor(static_cast<std::uint32_t>(errno), Operation::kClose);
-}
+ErrorNumber PosixInput::Close() { return Closed(fd_); }
 
-bool OutputFile::Create(const std::string& name, const InputFile& input) {
+bool PosixLyricFile::Create(const std::string& name, const PosixInput& input) {
   // A name that leads to the input is refused before anything opens it for
   // writing; the check on the open file below catches a link made meanwhile.
   struct stat named {};
   if (StatAnyLength(name, &named) == 0 && IdentityOf(named) == input.Identity()) return false;
   // Not O_TRUNC: nothing may be cut before the checks.
-  file_ = OpenAnyLength(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (file_ < 0) return false;
+  fd_ = OpenAnyLength(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd_ < 0) return false;
   struct stat st {};
-  bool usable = fstat(Fd(file_), &st) == 0 && !S_ISDIR(st.st_mode) && IdentityOf(st) != input.Identity();
+  bool usable = fstat(fd_, &st) == 0 && !S_ISDIR(st.st_mode) && IdentityOf(st) != input.Identity();
   if (usable && S_ISREG(st.st_mode)) {
     // A new file is already empty, and truncating it anyway makes some file
     // systems flush the whole file at the close. The size is looked at again
     // once the lock is held: a run before it may have written meanwhile.
-    usable = LockForWriting(Fd(file_)) && fstat(Fd(file_), &st) == 0 &&
-             (st.st_size == 0 || ftruncate(Fd(file_), 0) == 0);
+    usable = LockForWriting(fd_) && fstat(fd_, &st) == 0 &&
+             (st.st_size == 0 || ftruncate(fd_, 0) == 0);
   }
-  if (!usable) CloseFile(file_);
+  if (!usable) CloseFile(fd_);
   return usable;
 }
 
-ErrorNumber OutputFile::Write(const std::uint8_t* data, std::size_t size) {
+ErrorNumber PosixLyricFile::Write(const std::uint8_t* data, std::size_t size) {
   const std::string_view pieces[] = {{reinterpret_cast<const char*>(data), size}};
-  const int err = WriteAll(Fd(file_), pieces);
+  const int err = WriteAll(fd_, pieces);
   return err == 0 ? errors::kNone : ErrorNumberFor(static_cast<std::uint32_t>(err), Operation::kWrite);
 }
 
-ErrorNumber OutputFile::Close() {
-  return CloseFile(file_) == 0 ? errors::kNone : ErrorNumberFor(static_cast<std::uint32_t>(errno), Operation::kClose);
+ErrorNumber PosixLyricFile::Close() { return Closed(fd_); }
+
+InputFile* PosixHost::OpenInput(const std::string& name) { return input_.Open(name) ? &input_ : nullptr; }
+
+LyricFile* PosixHost::CreateLyric(const std::string& name) {
+  return lyric_.Create(name, input_) ? &lyric_ : nullptr;
 }
 
 }  // namespace verslab

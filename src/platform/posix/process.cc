@@ -1,4 +1,4 @@
-// Break signals, standard output and the process's end on POSIX.
+// The break signals and the process's end on POSIX.
 //
 // SIGINT, SIGTERM and SIGHUP are the operating system's break: the run ends
 // at once. SIGQUIT (Ctrl-\) is the break key. The handlers stay until the
@@ -10,12 +10,10 @@
 
 #include <array>
 
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/posix/write_all.h"
-#include "platform/run_end.h"
+#include "platform/error_numbers.h"
+#include "platform/posix/posix_host.h"
 
-namespace verslab::host {
+namespace verslab {
 
 namespace {
 
@@ -26,7 +24,7 @@ constexpr int kBreakKeySignal = SIGQUIT;
 constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 
 void OnStopSignal(int signal) {
-  console::RestoreColour();
+  posix::RestoreStartingColour();
   if (signal == SIGINT) {
     // A shell stops its loop only for a child that died of SIGINT.
     struct sigaction fallback {};
@@ -42,7 +40,7 @@ void OnStopSignal(int signal) {
   _exit(kBreakStatus);
 }
 
-void OnBreakKey(int) { console::RequestBreak(); }
+void OnBreakKey(int) { posix::breakKeyPressed = true; }
 
 void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -59,17 +57,17 @@ void Install(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-void InstallBreakHandlers() {
+void posix::InstallBreakHandlers() {
   for (const int s : kStopSignals) Install(s, OnStopSignal);
   Install(kBreakKeySignal, OnBreakKey);
   for (const int s : kIgnoredSignals) Install(s, SIG_IGN);
 }
 
-void WriteStandardOutput(std::string_view text) {
-  const std::string_view pieces[] = {text};
-  WriteAll(STDOUT_FILENO, pieces);
+PosixHost::PosixHost(int argc, char** argv) : argc_(argc), argv_(argv) {
+  posix::InstallBreakHandlers();
+  traits_ = posix::OpenConsole(colours_);
 }
 
-void ExitProcess(int status) { _exit(status & 0xFF); }
+void PosixHost::EndProcess(int status) { _exit(status & 0xFF); }
 
-}  // namespace verslab::host
+}  // namespace verslab

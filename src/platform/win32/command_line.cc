@@ -1,9 +1,8 @@
 // The command line on Windows: the Unicode line as the system holds it,
 // split as every Windows program splits it, so that "My Song.kar" in
 // quotation marks is one name.
-#include "platform/command_line.h"
-
 #include "platform/win32/internal.h"
+#include "platform/win32/win32_host.h"
 #include "platform/win32/windows_api.h"
 
 #include <shellapi.h>
@@ -26,6 +25,6 @@ std::vector<std::string> SplitCommandLine(const wchar_t* commandLine) {
 
 // The C library's argv has passed through the ANSI code page, which has no
 // room for most names.
-std::vector<std::string> CommandLineArguments(int, char**) { return win32::SplitCommandLine(GetCommandLineW()); }
+std::vector<std::string> Win32Host::Arguments() { return win32::SplitCommandLine(GetCommandLineW()); }
 
 }  // namespace verslab

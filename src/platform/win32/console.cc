@@ -1,11 +1,12 @@
 // The console on Windows: the console window (CONOUT$) when the process has
-// one, else standard error; colours as the console's text attributes. Every
-// write of the tool's text holds the console's lock, which the operating
-// system's break takes for good.
+// one, else standard error; colours as the console's text attributes. And
+// standard output, the failure report's way out. Every write of the tool's
+// text holds the console's lock, which the operating system's break takes
+// for good.
 #include <atomic>
 
-#include "platform/host.h"
 #include "platform/win32/internal.h"
+#include "platform/win32/win32_host.h"
 #include "platform/win32/windows_api.h"
 
 namespace verslab {
@@ -114,6 +115,8 @@ void WriteRedirected(std::span<const std::string_view> pieces) {
 
 namespace win32 {
 
+std::atomic<bool> breakKeyPressed{false};
+
 AttributeCalls ReplaceAttributeCalls(AttributeCalls calls) {
   const ConsoleLock lock;
   const AttributeCalls replaced = attributeCalls;
@@ -124,6 +127,7 @@ AttributeCalls ReplaceAttributeCalls(AttributeCalls calls) {
 bool TakeStartingAttribute(void* target) {
   const ConsoleLock lock;
   std::uint16_t attribute = 0;
+  attributeTarget = nullptr;
   if (!attributeCalls.read(target, attribute)) return false;
   attributeTarget = target;
   atStart = attribute;
@@ -136,11 +140,12 @@ void SilenceConsole() {
   RestoreAttribute();
 }
 
-}  // namespace win32
-
-namespace host {
-
 ConsoleTraits OpenConsole() {
+  {
+    const ConsoleLock lock;
+    attributeTarget = nullptr;
+    attributeChanged = false;
+  }
   standardOutput = HeldStandardHandle(STD_OUTPUT_HANDLE);
   const HANDLE window = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -150,37 +155,45 @@ ConsoleTraits OpenConsole() {
     console = window;
     onConsole = true;
     traits.terminal = true;
-    traits.colours = win32::TakeStartingAttribute(window);
+    TakeStartingAttribute(window);
   } else {
     if (window != INVALID_HANDLE_VALUE) CloseHandle(window);
     console = HeldStandardHandle(STD_ERROR_HANDLE);
+    onConsole = false;
   }
   // Names are UTF-8 on this host whatever the console shows.
   traits.utf8Names = true;
   return traits;
 }
 
-void WriteConsole(std::span<const std::string_view> pieces) {
-  const ConsoleLock lock;
-  if (onConsole) {
-    WriteWide(pieces);
-  } else {
-    WriteRedirected(pieces);
+}  // namespace win32
+
+AfterWrite Win32Host::WriteConsole(std::span<const std::string_view> pieces) {
+  {
+    const ConsoleLock lock;
+    if (onConsole) {
+      WriteWide(pieces);
+    } else {
+      WriteRedirected(pieces);
+    }
   }
+  return win32::breakKeyPressed.exchange(false) ? AfterWrite::kBreakKey : AfterWrite::kGoOn;
 }
 
-void SetConsoleForeground(std::uint8_t n) {
+void Win32Host::SetForeground(std::uint8_t n) {
   const ConsoleLock lock;
+  // No console window, or one whose colour could not be read: no colours.
+  if (attributeTarget == nullptr) return;
   attributeCalls.write(attributeTarget, win32::ForegroundAttribute(atStart, n));
   attributeChanged = true;
 }
 
-void RestoreConsoleColour() {
+void Win32Host::RestoreColour() {
   const ConsoleLock lock;
   RestoreAttribute();
 }
 
-void DropTypedAhead() {
+void Win32Host::DropTypedAhead() {
   if (!onConsole) return;
   // Flushing needs write access to the input buffer.
   const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -192,11 +205,9 @@ void DropTypedAhead() {
 
 // Under the console's lock too: the operating system's break lets a report
 // appear whole or not at all.
-void WriteStandardOutput(std::string_view text) {
+void Win32Host::WriteReport(std::string_view line) {
   const ConsoleLock lock;
-  if (standardOutput != nullptr) WriteBytes(standardOutput, text.data(), text.size());
+  if (standardOutput != nullptr) WriteBytes(standardOutput, line.data(), line.size());
 }
-
-}  // namespace host
 
 }  // namespace verslab

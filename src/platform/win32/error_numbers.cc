@@ -4,7 +4,6 @@
 // codes the old system never had, become the general failure.
 #include "platform/error_numbers.h"
 
-#include "platform/run_end.h"
 #include "platform/win32/windows_api.h"
 
 namespace verslab {

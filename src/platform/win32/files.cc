@@ -1,25 +1,24 @@
 // The two files of a run on Windows.
-#include "platform/files.h"
-
 #include "platform/error_numbers.h"
 #include "platform/win32/internal.h"
+#include "platform/win32/win32_host.h"
 #include "platform/win32/windows_api.h"
+
+#include <utility>
 
 namespace verslab {
 
 namespace {
 
-// INVALID_HANDLE_VALUE is -1 as well.
-HANDLE Handle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
-NativeFile Native(HANDLE handle) { return reinterpret_cast<NativeFile>(handle); }
-
-BOOL CloseFile(NativeFile& file) {
-  const BOOL closed = CloseHandle(Handle(file));
-  file = -1;
+BOOL CloseFile(void*& file) {
+  const BOOL closed = CloseHandle(file);
+  file = nullptr;
   return closed;
 }
 
 ErrorNumber LastError(Operation op) { return ErrorNumberFor(GetLastError(), op); }
+
+ErrorNumber Closed(void*& file) { return CloseFile(file) ? errors::kNone : LastError(Operation::kClose); }
 
 // A device or a pipe has no identity: it cannot be the input file.
 constexpr FileIdentity kNoIdentity{};
@@ -48,30 +47,32 @@ bool LockForWriting(HANDLE file) {
 
 }  // namespace
 
-bool InputFile::Open(const std::string& name) {
+bool Win32Input::Open(const std::string& name) {
   // Sharing read access only: while the run holds the input, nothing can
   // open it for writing, a lyric name that is a hard link to it included.
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  const HANDLE file = CreateFileW(win32::SystemPath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  std::wstring systemName = win32::SystemPath(name);
+  const HANDLE file = CreateFileW(systemName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  file_ = Native(file);
+  file_ = file;
   const FileFacts facts = FactsOf(file);
   if (facts.directory) {
     CloseFile(file_);
     return false;
   }
   identity_ = facts.identity;
+  systemName_ = std::move(systemName);
   return true;
 }
 
-ReadOutcome InputFile::ReadUpTo(std::uint8_t* into, std::size_t count) {
+ReadOutcome Win32Input::ReadUpTo(std::uint8_t* into, std::size_t count) {
   // Pipes deliver in pieces; only the end of the data or an error makes a
   // request come back short.
   ReadOutcome outcome;
   while (outcome.bytes < count) {
     DWORD got = 0;
-    if (!ReadFile(Handle(file_), into + outcome.bytes, static_cast<DWORD>(count - outcome.bytes), &got, nullptr)) {
+    if (!ReadFile(file_, into + outcome.bytes, static_cast<DWORD>(count - outcome.bytes), &got, nullptr)) {
       const DWORD err = GetLastError();
       // A pipe whose writer has gone is at its end.
       if (err != ERROR_BROKEN_PIPE && err != ERROR_HANDLE_EOF) outcome.error = ErrorNumberFor(err, Operation::kRead);
@@ -83,20 +84,20 @@ ReadOutcome InputFile::ReadUpTo(std::uint8_t* into, std::size_t count) {
   return outcome;
 }
 
-std::uint64_t InputFile::SizeOf(std::string_view name) {
+std::uint64_t Win32Input::RecordedSize() {
   // The entry by its exact name (no wildcards), whatever its hidden, system
   // and read-only marks; a directory counts as none.
   WIN32_FILE_ATTRIBUTE_DATA entry;
-  if (!GetFileAttributesExW(win32::SystemPath(name).c_str(), GetFileExInfoStandard, &entry) ||
+  if (!GetFileAttributesExW(systemName_.c_str(), GetFileExInfoStandard, &entry) ||
       (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return 0;
   }
   return (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
 }
 
-ErrorNumber InputFile::Close() { return CloseFile(file_) ? errors::kNone : LastError(Operation::kClose); }
+ErrorNumber Win32Input::Close() { return Closed(file_); }
 
-bool OutputFile::Create(const std::string& name, const InputFile& input) {
+bool Win32LyricFile::Create(const std::string& name, const Win32Input& input) {
   // OPEN_ALWAYS, not CREATE_ALWAYS: nothing may be cut before the checks.
   // Writing is shared so that a second run on the same lyric file waits at
   // the lock below; a name that leads to the input still cannot be opened
@@ -105,7 +106,7 @@ bool OutputFile::Create(const std::string& name, const InputFile& input) {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  file_ = Native(file);
+  file_ = file;
   const FileFacts facts = FactsOf(file);
   bool usable = !facts.directory &&
                 (facts.identity == kNoIdentity || input.Identity() == kNoIdentity || facts.identity != input.Identity());
@@ -119,10 +120,10 @@ bool OutputFile::Create(const std::string& name, const InputFile& input) {
   return usable;
 }
 
-ErrorNumber OutputFile::Write(const std::uint8_t* data, std::size_t size) {
+ErrorNumber Win32LyricFile::Write(const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
-    if (!WriteFile(Handle(file_), data, static_cast<DWORD>(size), &put, nullptr)) return LastError(Operation::kWrite);
+    if (!WriteFile(file_, data, static_cast<DWORD>(size), &put, nullptr)) return LastError(Operation::kWrite);
     if (put == 0) return errors::kShortWrite;
     data += put;
     size -= put;
@@ -130,6 +131,12 @@ ErrorNumber OutputFile::Write(const std::uint8_t* data, std::size_t size) {
   return errors::kNone;
 }
 
-ErrorNumber OutputFile::Close() { return CloseFile(file_) ? errors::kNone : LastError(Operation::kClose); }
+ErrorNumber Win32LyricFile::Close() { return Closed(file_); }
+
+InputFile* Win32Host::OpenInput(const std::string& name) { return input_.Open(name) ? &input_ : nullptr; }
+
+LyricFile* Win32Host::CreateLyric(const std::string& name) {
+  return lyric_.Create(name, input_) ? &lyric_ : nullptr;
+}
 
 }  // namespace verslab

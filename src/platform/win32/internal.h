@@ -1,13 +1,17 @@
 // What the Windows host's files share with each other and with their tests:
 // names between UTF-8 and UTF-16, the system's form of a name, the command
-// line's split, the colour arithmetic with its seam, and the break handler.
+// line's split, the console, the colour arithmetic with its seam, and the
+// break handler with its flag.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host.h"
 
 namespace verslab::win32 {
 
@@ -55,6 +59,15 @@ AttributeCalls ReplaceAttributeCalls(AttributeCalls calls);
 // colours are set against and which every end restores; false when
 // `console` has none.
 bool TakeStartingAttribute(void* console);
+
+// Sets up the console, and holds closed standard streams, so that no file of
+// the run takes their place. Colours are set against the attribute found on
+// a console window at start.
+ConsoleTraits OpenConsole();
+
+// Set by the break key's handler, taken by the next console write.
+extern std::atomic<bool> breakKeyPressed;
+static_assert(std::atomic<bool>::is_always_lock_free, "touched by the handler's thread");
 
 // For the operating system's break: takes the console's lock for good, so
 // that nothing more of the tool's text appears, and restores the colour

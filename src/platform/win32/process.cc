@@ -4,10 +4,9 @@
 // is the break key, Ctrl-C and closing the console window are the operating
 // system's break. Logoff and shutdown reach services only. A process
 // started with Ctrl-C ignored (a new process group) keeps ignoring it.
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/run_end.h"
+#include "platform/error_numbers.h"
 #include "platform/win32/internal.h"
+#include "platform/win32/win32_host.h"
 #include "platform/win32/windows_api.h"
 
 namespace verslab {
@@ -17,7 +16,7 @@ namespace win32 {
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
     case CTRL_BREAK_EVENT:
-      console::RequestBreak();
+      breakKeyPressed = true;
       return TRUE;
     case CTRL_C_EVENT:
     case CTRL_CLOSE_EVENT:
@@ -34,25 +33,22 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 
 }  // namespace win32
 
-namespace host {
-
-void InstallBreakHandlers() {
+Win32Host::Win32Host(int, char**) {
   // A drive that is not ready or a write-protected disk fails the call at
   // once, without the system's own prompt.
   SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
   SetConsoleCtrlHandler(win32::OnConsoleControl, TRUE);
+  traits_ = win32::OpenConsole();
 }
 
 // As _exit on POSIX: no library exit code, no flushing; the lyric file's
 // last, incomplete block is the tool's own and never reached the system.
 // TerminateProcess rather than ExitProcess for the same reason as in the
 // break handler, whose thread may be running.
-void ExitProcess(int status) {
+void Win32Host::EndProcess(int status) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status & 0xFF));
   // Not reached: a process that terminates itself does not come back.
   ::ExitProcess(static_cast<UINT>(status & 0xFF));
 }
-
-}  // namespace host
 
 }  // namespace verslab
