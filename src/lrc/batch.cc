@@ -8,7 +8,8 @@
 #include "lrc/naming.h"
 #include "lrc/options.h"
 #include "lrc/progress_line.h"
-#include "platform/console.h"
+#include "timed/timed_lyric.h"
+#include "frontend/console_text.h"
 
 #ifndef VERSLAB_VERSION
 #error "VERSLAB_VERSION must name the version"
@@ -33,7 +34,7 @@ class Batch {
   bool Fail(ProgressLine& progress, std::string_view name, std::string_view what, std::string_view more = {}) {
     progress.Clear();
     const std::string shown =
-        host_.ErrorsOnTerminal() ? console::DisplayName(name, host_.Utf8Names()) : std::string(name);
+        host_.ErrorsOnTerminal() ? DisplayName(name, host_.Utf8Names()) : std::string(name);
     const std::string_view pieces[] = {messages::kProgram, ": ", shown, ": ", what, more, "\n"};
     host_.WriteError(pieces);
     return false;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/lrc_host.h"
+#include "platform/host.h"
 
 namespace verslab::lrc {
 

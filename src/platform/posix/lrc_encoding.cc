@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/posix/posix_lrc_host.h"
+#include "timed/timed_lyric.h"
 
 namespace verslab {
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/posix_host.h"
 #include "platform/posix/posix_lrc_host.h"
 #include "platform/posix/write_all.h"
 
@@ -58,21 +59,16 @@ void Install(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-// Which file a name leads to.
-struct Identity {
-  dev_t device = 0;
-  ino_t file = 0;
-  friend bool operator==(const Identity&, const Identity&) = default;
-};
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
-Identity IdentityOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
-
-class PosixInput final : public TimedInput {
+class PosixTimedInput final : public TimedInput {
  public:
-  PosixInput(int fd, Identity identity) : fd_(fd), identity_(identity) {}
-  ~PosixInput() override { close(fd_); }
-  PosixInput(const PosixInput&) = delete;
-  PosixInput& operator=(const PosixInput&) = delete;
+  PosixTimedInput(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
+  ~PosixTimedInput() override { close(fd_); }
+  PosixTimedInput(const PosixTimedInput&) = delete;
+  PosixTimedInput& operator=(const PosixTimedInput&) = delete;
 
   HostStatus Read(std::span<std::uint8_t> into, std::size_t& got) override {
     for (;;) {
@@ -84,11 +80,11 @@ class PosixInput final : public TimedInput {
       if (errno != EINTR) return Failed(errno);
     }
   }
-  const Identity& identity() const { return identity_; }
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   int fd_;
-  Identity identity_;
+  FileIdentity identity_;
 };
 
 // Six letters from the clock, the process and a count: names that no two
@@ -161,28 +157,13 @@ class PosixReplacement final : public Replacement {
   bool committed_ = false;
 };
 
-// The character set of the locale, as the C library would pick it: the
-// first of LC_ALL, LC_CTYPE and LANG that is set.
-bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    const std::string_view locale = value;
-    for (const std::string_view form : {"UTF-8", "utf-8", "UTF8", "utf8"}) {
-      if (locale.find(form) != std::string_view::npos) return true;
-    }
-    return false;
-  }
-  return false;
-}
-
 }  // namespace
 
 PosixLrcHost::PosixLrcHost(int argc, char** argv) : argc_(argc), argv_(argv) {
   for (const int s : kStopSignals) Install(s, OnStopSignal);
   for (const int s : kIgnoredSignals) Install(s, SIG_IGN);
   errorsOnTerminal_ = isatty(STDERR_FILENO) == 1;
-  utf8Names_ = LocaleIsUtf8();
+  utf8Names_ = posix::LocaleIsUtf8();
 }
 
 std::vector<std::string> PosixLrcHost::Arguments() {
@@ -200,7 +181,7 @@ HostStatus PosixLrcHost::OpenInput(const std::string& name, std::unique_ptr<Time
     close(fd);
     return Failed(err);
   }
-  input = std::make_unique<PosixInput>(fd, IdentityOf(st));
+  input = std::make_unique<PosixTimedInput>(fd, IdentityOf(st));
   return {};
 }
 
@@ -208,7 +189,7 @@ TargetEntry PosixLrcHost::LookUp(const std::string& target, const TimedInput& in
   struct stat st {};
   // A link that leads nowhere is still something that a rename would lose.
   if (lstat(target.c_str(), &st) != 0) return TargetEntry::kNone;
-  if (stat(target.c_str(), &st) == 0 && IdentityOf(st) == static_cast<const PosixInput&>(input).identity()) {
+  if (stat(target.c_str(), &st) == 0 && IdentityOf(st) == static_cast<const PosixTimedInput&>(input).identity()) {
     return TargetEntry::kTheInput;
   }
   return TargetEntry::kExisting;

@@ -78,6 +78,9 @@ void RestoreStartingColour();
 void InstallBreakHandlers();
 // The console's traits, and whether it shows colours.
 ConsoleTraits OpenConsole(bool& colours);
+// Whether the locale's character set is UTF-8, as the C library would pick
+// the locale: the first of LC_ALL, LC_CTYPE and LANG that is set.
+bool LocaleIsUtf8();
 
 }  // namespace posix
 

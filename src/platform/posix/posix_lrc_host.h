@@ -3,7 +3,7 @@
 // detect the words' encoding and iconv to convert them.
 #pragma once
 
-#include "platform/lrc_host.h"
+#include "platform/host.h"
 
 namespace verslab {
 

@@ -8,6 +8,7 @@
 
 #include "platform/win32/internal.h"
 #include "platform/win32/win32_lrc_host.h"
+#include "timed/timed_lyric.h"
 #include "platform/win32/windows_api.h"
 
 namespace verslab {

@@ -48,13 +48,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   }
 }
 
-struct Identity {
-  DWORD volume = 0;
-  std::uint64_t file = 0;
-  friend bool operator==(const Identity&, const Identity&) = default;
-};
-
-bool IdentityOf(HANDLE file, Identity& identity, bool& directory) {
+bool IdentityOf(HANDLE file, FileIdentity& identity, bool& directory) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) return false;
   identity = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
@@ -62,12 +56,12 @@ bool IdentityOf(HANDLE file, Identity& identity, bool& directory) {
   return true;
 }
 
-class Win32Input final : public TimedInput {
+class Win32TimedInput final : public TimedInput {
  public:
-  Win32Input(HANDLE file, Identity identity, bool known) : file_(file), identity_(identity), known_(known) {}
-  ~Win32Input() override { CloseHandle(file_); }
-  Win32Input(const Win32Input&) = delete;
-  Win32Input& operator=(const Win32Input&) = delete;
+  Win32TimedInput(HANDLE file, FileIdentity identity, bool known) : file_(file), identity_(identity), known_(known) {}
+  ~Win32TimedInput() override { CloseHandle(file_); }
+  Win32TimedInput(const Win32TimedInput&) = delete;
+  Win32TimedInput& operator=(const Win32TimedInput&) = delete;
 
   HostStatus Read(std::span<std::uint8_t> into, std::size_t& got) override {
     DWORD read = 0;
@@ -81,11 +75,11 @@ class Win32Input final : public TimedInput {
     return {};
   }
   // A pipe or a device has no identity: no name can lead to it.
-  bool Is(const Identity& other) const { return known_ && identity_ == other; }
+  bool Is(const FileIdentity& other) const { return known_ && identity_ == other; }
 
  private:
   HANDLE file_;
-  Identity identity_;
+  FileIdentity identity_;
   bool known_;
 };
 
@@ -210,14 +204,14 @@ HostStatus Win32LrcHost::OpenInput(const std::string& name, std::unique_ptr<Time
   const HANDLE file = CreateFileW(win32::SystemPath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastFailed();
-  Identity identity;
+  FileIdentity identity;
   bool directory = false;
   const bool known = IdentityOf(file, identity, directory);
   if (directory) {
     CloseHandle(file);
     return Failed(ERROR_DIRECTORY);
   }
-  input = std::make_unique<Win32Input>(file, identity, known);
+  input = std::make_unique<Win32TimedInput>(file, identity, known);
   return {};
 }
 
@@ -233,11 +227,11 @@ TargetEntry Win32LrcHost::LookUp(const std::string& target, const TimedInput& in
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return TargetEntry::kExisting;
-  Identity identity;
+  FileIdentity identity;
   bool directory = false;
   const bool known = IdentityOf(file, identity, directory);
   CloseHandle(file);
-  return known && static_cast<const Win32Input&>(input).Is(identity) ? TargetEntry::kTheInput
+  return known && static_cast<const Win32TimedInput&>(input).Is(identity) ? TargetEntry::kTheInput
                                                                        : TargetEntry::kExisting;
 }
 

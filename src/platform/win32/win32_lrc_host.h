@@ -4,7 +4,7 @@
 // taken as Windows-1252 unless a name is given.
 #pragma once
 
-#include "platform/lrc_host.h"
+#include "platform/host.h"
 
 namespace verslab {
 
