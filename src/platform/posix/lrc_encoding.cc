@@ -4,6 +4,8 @@
 #include <iconv.h>
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "platform/posix/posix_lrc_host.h"
@@ -17,6 +19,28 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // Where detection finds nothing: the code page most karaoke files of the
 // West were made on.
 constexpr std::string_view kFallbackEncoding = "windows-1252";
+
+// The detector's Latin-script answers. A song's few words, mostly ASCII,
+// are too little for it to tell these apart (French words come back as
+// MAC-CENTRALEUROPE, Quenya as ISO-8859-13), while its other answers, a
+// change of script, it gets right: so these become the fallback.
+constexpr std::string_view kLatinAnswers[] = {
+    "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",   "ISO-8859-4",        "ISO-8859-9",
+    "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-15",  "ISO-8859-16",       "WINDOWS-1250",
+    "WINDOWS-1252", "WINDOWS-1254", "WINDOWS-1257", "MAC-CENTRALEUROPE", "IBM852",
+    "IBM865",
+};
+
+bool IsLatinAnswer(std::string_view detected) {
+  for (const std::string_view latin : kLatinAnswers) {
+    if (detected.size() == latin.size() &&
+        std::equal(detected.begin(), detected.end(), latin.begin(),
+                   [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; })) {
+      return true;
+    }
+  }
+  return false;
+}
 
 class IconvTranscoder final : public timed::Transcoder {
  public:
@@ -86,7 +110,7 @@ std::unique_ptr<timed::Transcoder> PosixLrcHost::TranscoderFor(std::string_view 
   const std::string detected = Detector().Detect(sample);
   // ASCII cannot be what words that are not UTF-8 are in; a name iconv
   // does not know leaves the fallback too.
-  if (!detected.empty() && detected != "ASCII") {
+  if (!detected.empty() && detected != "ASCII" && !IsLatinAnswer(detected)) {
     if (std::unique_ptr<timed::Transcoder> found = TranscoderNamed(detected)) return found;
   }
   return timed::BuiltInTranscoder(kFallbackEncoding);
