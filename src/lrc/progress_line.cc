@@ -21,9 +21,8 @@ void ProgressLine::Update(std::size_t done, Clock::time_point now) {
   std::string line(messages::kProgram);
   line.append(": ").append(std::to_string(done)).append(messages::kProgressOf);
   line.append(std::to_string(total_)).append(messages::kProgressFiles);
-  // Spaces over what a longer line before left.
-  const std::string pad(shownLength_ > line.size() ? shownLength_ - line.size() : 0, ' ');
-  const std::string_view pieces[] = {"\r", line, pad};
+  // The counts only grow, so each line covers the one before.
+  const std::string_view pieces[] = {"\r", line};
   host_.WriteError(pieces);
   shown_ = true;
   shownLength_ = line.size();
