@@ -38,7 +38,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
   for (std::size_t next = 0; next < args.size();) {
     const std::string& arg = args[next++];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      if (arg == "-") return fail("standard input is not read: name a FILE");
+      if (arg == "-" && !optionsEnded) return fail("standard input is not read: name a FILE");
       o.files.push_back(arg);
       continue;
     }

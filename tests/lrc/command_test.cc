@@ -66,11 +66,14 @@ Bytes Silent() { return KarFile({TrackBuilder().Note(60, 96).Note(62, 96).Chunk(
 
 const std::string kTryHelp = std::string(lrc::messages::kTryHelp) + "\n";
 
+// In a listing, an entry that is no file.
+const std::string kFolder = "<folder>";
+
 // Every file in `dir` and its bytes.
 std::map<std::string, std::string> Listing(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    files[entry.path().filename().string()] = entry.is_regular_file() ? ReadText(entry.path()) : "<not a file>";
+    files[entry.path().filename().string()] = entry.is_directory() ? kFolder : ReadText(entry.path());
   }
   return files;
 }
@@ -88,7 +91,13 @@ struct Case {
 void Check(const Case& c) {
   SCOPED_TRACE(c.what);
   TempDir dir;
-  for (const auto& [name, bytes] : c.before) WriteFile(dir / name, BytesOf(bytes));
+  for (const auto& [name, bytes] : c.before) {
+    if (bytes == kFolder) {
+      fs::create_directory(dir / name);
+    } else {
+      WriteFile(dir / name, BytesOf(bytes));
+    }
+  }
   const ToolResult r = RunLrc(dir.path(), c.args);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.console, c.err);
@@ -200,12 +209,19 @@ TEST(LrcCommand, TheSystemSaysWhyAFileFailed) {
        "",
        {{"a.kar", kSong}, {"a.lrc", songLrc}}},
       {"a folder in the .lrc's place, even with --force",
-       {{"a.kar", kSong}},
-       {"-f", "-o", ".", "a.kar"},
+       {{"a.kar", kSong}, {"a.lrc", kFolder}},
+       {"-f", "a.kar"},
        1,
-       "verslab-lrc: .: Is a directory\n",
+       "verslab-lrc: a.lrc: Is a directory\n",
        "",
-       {{"a.kar", kSong}}},
+       {{"a.kar", kSong}, {"a.lrc", kFolder}}},
+      {"a folder as the karaoke file",
+       {{"dir.kar", kFolder}},
+       {"dir.kar"},
+       1,
+       "verslab-lrc: dir.kar: Is a directory\n",
+       "",
+       {{"dir.kar", kFolder}}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -267,11 +283,40 @@ TEST(LrcCommand, NamesOnATerminalInTheirDisplayForm) {
   const std::string name = "bad\x1b[2Jname.kar";
   RunOptions options;
   options.tool = LrcTool();
+  options.errorsOnTerminal = true;
   const TerminalResult onTerminal = RunVerslabOnTerminal(dir.path(), {name}, options);
   EXPECT_EQ(onTerminal.status, 1);
-  EXPECT_EQ(onTerminal.err, "verslab-lrc: bad^[[2Jname.kar: No such file or directory\n");
+  EXPECT_EQ(onTerminal.console, "verslab-lrc: bad^[[2Jname.kar: No such file or directory\n");
   const ToolResult elsewhere = RunLrc(dir.path(), {name});
   EXPECT_EQ(elsewhere.console, "verslab-lrc: " + name + ": No such file or directory\n");
+}
+
+// A batch that outlasts a second shows its progress on a terminal, and
+// takes it away at the end; the messages go between.
+TEST(LrcCommand, ALongBatchOnATerminalShowsItsProgress) {
+  TempDir dir;
+  WriteFile(dir / "a.kar", SongFile());
+  WriteFile(dir / "c.kar", OtherSong());
+  ASSERT_EQ(mkfifo((dir / "b.kar").c_str(), 0644), 0);
+  const int writer = open((dir / "b.kar").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  // The song arrives after a second and a half; then its end.
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const Bytes song = SongFile();
+    EXPECT_EQ(write(writer, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+    close(writer);
+  });
+  RunOptions options;
+  options.tool = LrcTool();
+  options.errorsOnTerminal = true;
+  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "missing.kar", "c.kar"}, options);
+  late.join();
+  EXPECT_EQ(r.status, 1);
+  const std::string line = "verslab-lrc: 2 of 4 files";
+  EXPECT_EQ(r.console, "\r" + line + "\r" + std::string(line.size(), ' ') + "\r" +
+                           "verslab-lrc: missing.kar: No such file or directory\n");
+  EXPECT_TRUE(fs::exists(dir / "c.lrc"));
 }
 
 // A new .lrc gets the mode any new file gets; a replaced one as well.
@@ -351,9 +396,9 @@ TEST(LrcCommand, AFullDiskLeavesTheOldLrcAndNothingElse) {
   WriteFile(dir / "song.kar", SongFile());
   WriteFile(dir / "tiny" / "long.lrc", BytesOf("old"));
   ASSERT_GT(EngineLrc(LongSong()).size(), 16000u);
-  // Without -o each .lrc is beside its input: the long one goes to tiny/.
-  fs::copy_file(dir / "long.kar", dir / "tiny" / "long.kar");
-  fs::remove(dir / "long.kar");
+  // Each .lrc is beside the name of its input: through the link, the long
+  // one goes to tiny/.
+  fs::create_symlink("../long.kar", dir / "tiny" / "long.kar");
   const ToolResult r = RunLrc(dir.path(), {"-f", "tiny/long.kar", "song.kar"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console, "verslab-lrc: tiny/long.lrc: No space left on device\n");

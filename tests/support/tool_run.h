@@ -61,6 +61,7 @@ struct RunOptions {
   uid_t user = 0;                        // when not 0, the run drops to this user (and group)
   std::filesystem::path tool;            // when not empty, the binary to run instead of ToolPath()
   bool closedStreams = false;            // start with descriptors 0, 1 and 2 closed
+  bool errorsOnTerminal = false;         // on a terminal, standard error is the terminal too
   // Called with the child's pid once it runs; the console file grows as it goes.
   std::function<void(pid_t, const std::filesystem::path& consoleFile)> whileRunning;
 };
@@ -73,7 +74,7 @@ ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::s
 // The same on a pseudo-terminal in raw mode, which becomes the run's
 // controlling terminal: `console` is every byte that reached the terminal,
 // while standard output and standard error still go to files (`out`, and
-// `err` below).
+// `err` below; standard error goes to the terminal with errorsOnTerminal).
 struct TerminalResult : ToolResult {
   std::string err;
 };
