@@ -66,14 +66,15 @@ Bytes Silent() { return KarFile({TrackBuilder().Note(60, 96).Note(62, 96).Chunk(
 
 const std::string kTryHelp = std::string(lrc::messages::kTryHelp) + "\n";
 
-// In a listing, an entry that is no file.
+// In a listing, a folder; anything else that is no file shows as "<other>".
 const std::string kFolder = "<folder>";
 
 // Every file in `dir` and its bytes.
 std::map<std::string, std::string> Listing(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    files[entry.path().filename().string()] = entry.is_directory() ? kFolder : ReadText(entry.path());
+    const std::string name = entry.path().filename().string();
+    files[name] = entry.is_regular_file() ? ReadText(entry.path()) : entry.is_directory() ? kFolder : "<other>";
   }
   return files;
 }
