@@ -293,7 +293,7 @@ TEST(LrcCommand, NamesOnATerminalInTheirDisplayForm) {
 }
 
 // A batch that outlasts a second shows its progress on a terminal, and
-// takes it away at the end; the messages go between.
+// takes it away for a message and at the end.
 TEST(LrcCommand, ALongBatchOnATerminalShowsItsProgress) {
   TempDir dir;
   WriteFile(dir / "a.kar", SongFile());
@@ -314,9 +314,11 @@ TEST(LrcCommand, ALongBatchOnATerminalShowsItsProgress) {
   const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "missing.kar", "c.kar"}, options);
   late.join();
   EXPECT_EQ(r.status, 1);
-  const std::string line = "verslab-lrc: 2 of 4 files";
-  EXPECT_EQ(r.console, "\r" + line + "\r" + std::string(line.size(), ' ') + "\r" +
-                           "verslab-lrc: missing.kar: No such file or directory\n");
+  const std::string blank = "\r" + std::string(std::string_view("verslab-lrc: 2 of 4 files").size(), ' ') + "\r";
+  // Taken away for the message, and back after the next file.
+  EXPECT_EQ(r.console, "\rverslab-lrc: 2 of 4 files" + blank +
+                           "verslab-lrc: missing.kar: No such file or directory\n"
+                           "\rverslab-lrc: 3 of 4 files" + blank);
   EXPECT_TRUE(fs::exists(dir / "c.lrc"));
 }
 
