@@ -1,10 +1,14 @@
 # The Windows zip:
 #   cmake --build build-windows --target package
-# gives build-windows/verslab-VERSION-win64.zip: one folder with verslab.exe,
+# gives build-windows/verslab-VERSION-win64.zip: one folder with verslab.exe
+# (and verslab-lrc.exe),
 # the manual VERSLAB.TXT (CR LF line ends, the usage screen's "read
 # documentation VERSLAB.TXT" beside the program) and the README.
 
 install(TARGETS verslab RUNTIME DESTINATION . COMPONENT win64)
+if(TARGET verslab-lrc)
+  install(TARGETS verslab-lrc RUNTIME DESTINATION . COMPONENT win64)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/VERSLAB.TXT ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT win64)
 
 set(CPACK_GENERATOR ZIP)
