@@ -1,6 +1,9 @@
 // verslab-lrc as a user runs it: statuses, messages, the files a batch
 // leaves, breaks and a full disk. VERSLAB_LRC_TEST_TOOL puts another build
-// in its place (the Windows one under wine, with VERSLAB_TEST_LAUNCHER).
+// in its place (the Windows one under wine, with VERSLAB_TEST_LAUNCHER):
+// LrcCommand holds what every host shows alike, LrcCommandOnPosix what
+// only POSIX shows (the system's words, the detector, terminals, modes,
+// signals, mounts).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -199,7 +202,7 @@ TEST(LrcCommand, EveryEndOfABatch) {
 }
 
 // The system's own words for what went wrong, which differ by host.
-TEST(LrcCommand, TheSystemSaysWhyAFileFailed) {
+TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
   const std::string songLrc = EngineLrc(SongFile());
   const Case cases[] = {
       {"a file that is not there",
@@ -264,8 +267,8 @@ TEST(LrcCommand, WordsInEveryEncodingBecomeUtf8) {
   }
 }
 
-// POSIX: libuchardet finds a change of script without being told.
-TEST(LrcCommand, TheDetectorFindsCyrillicWords) {
+// libuchardet finds a change of script without being told.
+TEST(LrcCommandOnPosix, TheDetectorFindsCyrillicWords) {
   TempDir dir;
   const std::string cp1251 =
       "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? \xDD\xF2\xEE \xEF\xE5\xF1\xED\xFF \xEE "
@@ -279,7 +282,7 @@ TEST(LrcCommand, TheDetectorFindsCyrillicWords) {
 
 // On a terminal a name's control bytes show in their display form, as
 // verslab shows them; in a file or pipe they stay as they are.
-TEST(LrcCommand, NamesOnATerminalInTheirDisplayForm) {
+TEST(LrcCommandOnPosix, NamesOnATerminalInTheirDisplayForm) {
   TempDir dir;
   const std::string name = "bad\x1b[2Jname.kar";
   RunOptions options;
@@ -294,7 +297,7 @@ TEST(LrcCommand, NamesOnATerminalInTheirDisplayForm) {
 
 // A batch that outlasts a second shows its progress on a terminal, and
 // takes it away for a message and at the end.
-TEST(LrcCommand, ALongBatchOnATerminalShowsItsProgress) {
+TEST(LrcCommandOnPosix, ALongBatchOnATerminalShowsItsProgress) {
   TempDir dir;
   WriteFile(dir / "a.kar", SongFile());
   WriteFile(dir / "c.kar", OtherSong());
@@ -323,7 +326,7 @@ TEST(LrcCommand, ALongBatchOnATerminalShowsItsProgress) {
 }
 
 // A new .lrc gets the mode any new file gets; a replaced one as well.
-TEST(LrcCommand, TheLrcHasTheModeOfANewFile) {
+TEST(LrcCommandOnPosix, TheLrcHasTheModeOfANewFile) {
   const mode_t mask = umask(0);
   umask(mask);
   TempDir dir;
@@ -352,7 +355,7 @@ bool AwaitEntry(const fs::path& dir, const std::string& prefix) {
 // .lrc exists by then: the first .lrc is whole, the old second one stays,
 // nothing else is left, and the tool dies of the signal, so that a shell
 // stops its loop too.
-TEST(LrcCommand, ABreakInABatchLeavesNoHalfFile) {
+TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
@@ -391,7 +394,7 @@ Bytes LongSong() {
   return KarFile({TrackBuilder().Text("@KLong").Chunk(), lyric.Chunk()});
 }
 
-TEST(LrcCommand, AFullDiskLeavesTheOldLrcAndNothingElse) {
+TEST(LrcCommandOnPosix, AFullDiskLeavesTheOldLrcAndNothingElse) {
   TempDir dir;
   OwnMount tiny(dir / "tiny", "size=8k");
   if (!tiny.mounted()) GTEST_SKIP() << "mounting is not allowed here";
