@@ -34,29 +34,8 @@ constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 // a shell stops its loop too.
 void OnStopSignal(int signal) {
   if (const char* temporary = pendingTemporary.exchange(nullptr)) unlink(temporary);
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
+  posix::DieBySignal(signal);
   _exit(128 + signal);
-}
-
-void Install(int signal, void (*handler)(int)) {
-  struct sigaction inherited {};
-  if (sigaction(signal, nullptr, &inherited) != 0) return;
-  // A signal the batch was started with ignored (nohup) stays ignored.
-  if (handler != SIG_IGN && inherited.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (const int s : kStopSignals) sigaddset(&action.sa_mask, s);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
 }
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -160,8 +139,8 @@ class PosixReplacement final : public Replacement {
 }  // namespace
 
 PosixLrcHost::PosixLrcHost(int argc, char** argv) : argc_(argc), argv_(argv) {
-  for (const int s : kStopSignals) Install(s, OnStopSignal);
-  for (const int s : kIgnoredSignals) Install(s, SIG_IGN);
+  for (const int s : kStopSignals) posix::InstallHandler(s, OnStopSignal, kStopSignals);
+  for (const int s : kIgnoredSignals) posix::InstallHandler(s, SIG_IGN, kStopSignals);
   errorsOnTerminal_ = isatty(STDERR_FILENO) == 1;
   utf8Names_ = posix::LocaleIsUtf8();
 }
