@@ -8,6 +8,7 @@
 #include "lrc/naming.h"
 #include "lrc/options.h"
 #include "lrc/progress_line.h"
+#include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 #include "frontend/console_text.h"
 
@@ -78,9 +79,13 @@ bool Batch::Convert(const std::string& file, ProgressLine& progress) {
   const timed::TimedLyric lyric = reader.Finish();
   if (lyric.source == timed::WordSource::kNone) return Fail(progress, file, messages::kNoWords, lyric.whyNone);
 
-  std::unique_ptr<timed::Transcoder> transcoder = options_.encoding
-                                                      ? host_.TranscoderNamed(*options_.encoding)
-                                                      : host_.TranscoderFor(timed::SampleForDetection(lyric));
+  // Words all in UTF-8 need no converter, and no look by the detector.
+  std::unique_ptr<timed::Transcoder> transcoder;
+  if (options_.encoding) {
+    transcoder = host_.TranscoderNamed(*options_.encoding);
+  } else if (const std::string sample = timed::SampleForDetection(lyric); !timed::IsValidUtf8(sample)) {
+    transcoder = host_.TranscoderFor(sample);
+  }
   const std::string text = timed::RenderLrc(lyric, transcoder.get(), {.words = options_.words});
 
   if (toStandardOutput) {
