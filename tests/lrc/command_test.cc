@@ -371,7 +371,8 @@ TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
     RunOptions options;
     bool sawTemporary = false;
     options.whileRunning = [&](pid_t pid, const fs::path&) {
-      sawTemporary = AwaitEntry(dir.path(), ".verslab-lrc-");
+      // a.lrc renamed into place first, so that the temporary file is b's.
+      sawTemporary = AwaitEntry(dir.path(), "a.lrc") && AwaitEntry(dir.path(), ".verslab-lrc-");
       kill(pid, sig);
     };
     const ToolResult r = RunLrc(dir.path(), {"-f", "a.kar", "b.kar", "c.kar"}, options);
