@@ -43,7 +43,8 @@ echo \$? >"$work/status"
 SCRIPT
 tmux new-session -d -s "$session" -x 80 -y 24 "bash $work/batch.sh; sleep 600"
 
-temporary() { find "$work/run" -maxdepth 1 -name '.verslab-lrc-*' | grep -q .; }
+# a.lrc renamed into place first, so that the temporary file is b.kar's.
+temporary() { [ -f "$work/run/a.lrc" ] && find "$work/run" -maxdepth 1 -name '.verslab-lrc-*' | grep -q .; }
 for _ in $(seq 300); do
   temporary && break
   sleep 0.1
