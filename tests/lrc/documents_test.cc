@@ -2,8 +2,10 @@
 // them; the texts come from the code itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -41,10 +43,24 @@ TEST(LrcDocuments, QuoteTheMessages) {
 // Every option the help names, the man page names too.
 TEST(LrcDocuments, TheManPageHasEveryOptionOfTheHelp) {
   const std::string manPage = Unroff(Read("docs/verslab-lrc.1"));
-  for (const char* option : {"-o OUT", "--output OUT", "-f", "--force", "--words", "--encoding NAME", "--help",
-                             "--version", "--"}) {
-    EXPECT_NE(std::string(messages::kHelp).find(option), std::string::npos) << option;
-    EXPECT_NE(manPage.find(option), std::string::npos) << option;
+  // The words of the tag lines, the line after each .TP, in OPTIONS.
+  std::set<std::string> tagWords;
+  std::istringstream lines(manPage.substr(manPage.find(".SH OPTIONS")));
+  for (std::string line, before; std::getline(lines, line); before = line) {
+    if (line.starts_with(".SH") && !line.starts_with(".SH OPTIONS")) break;
+    if (before != ".TP") continue;
+    std::replace(line.begin(), line.end(), '"', ' ');
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream words(line);
+    for (std::string word; words >> word;) tagWords.insert(word);
+  }
+  const struct {
+    std::string name, value;
+  } options[] = {{"-o", " OUT"}, {"--output", " OUT"}, {"-f", ""},        {"--force", ""}, {"--words", ""},
+                 {"--encoding", " NAME"}, {"--help", ""}, {"--version", ""}, {"--", ""}};
+  for (const auto& option : options) {
+    EXPECT_NE(std::string(messages::kHelp).find(" " + option.name + option.value), std::string::npos) << option.name;
+    EXPECT_TRUE(tagWords.contains(option.name)) << option.name;
   }
 }
 
