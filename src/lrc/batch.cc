@@ -1,6 +1,7 @@
 #include "lrc/batch.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,19 @@ class Batch {
  public:
   Batch(LrcHost& host, const Options& options) : host_(host), options_(options), block_(kReadBlock) {}
 
-  // False when the FILE gave no .lrc; the message is out.
-  bool Convert(const std::string& file, ProgressLine& progress);
+  // False when the FILE gave no .lrc; the message is out. A file whose
+  // words do not fit in memory fails alone, its temporary file removed.
+  bool Convert(const std::string& file, ProgressLine& progress) {
+    try {
+      return TryConvert(file, progress);
+    } catch (const std::bad_alloc&) {
+      return Fail(progress, file, messages::kOutOfMemory);
+    }
+  }
 
  private:
+  bool TryConvert(const std::string& file, ProgressLine& progress);
+
   bool Fail(ProgressLine& progress, std::string_view name, std::string_view what, std::string_view more = {}) {
     progress.Clear();
     const std::string shown =
@@ -46,7 +56,7 @@ class Batch {
   std::vector<std::uint8_t> block_;
 };
 
-bool Batch::Convert(const std::string& file, ProgressLine& progress) {
+bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   std::unique_ptr<TimedInput> input;
   if (HostStatus s = host_.OpenInput(file, input); !s.ok()) return Fail(progress, file, s.reason());
 

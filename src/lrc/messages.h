@@ -33,6 +33,7 @@ inline constexpr std::string_view kAlreadyExists = "already exists, left alone (
 inline constexpr std::string_view kWouldReplaceInput = "is the karaoke file itself, left alone";
 // After the name of the karaoke file, before the engine's reason.
 inline constexpr std::string_view kNoWords = "no words: ";
+inline constexpr std::string_view kOutOfMemory = "out of memory";
 // In place of a name.
 inline constexpr std::string_view kStandardOutput = "standard output";
 // A usage error, before the name.

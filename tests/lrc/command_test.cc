@@ -387,6 +387,31 @@ TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
   }
 }
 
+// Words beyond the memory the batch may have: that file fails alone, with
+// nothing of it left, and the batch goes on.
+TEST(LrcCommandOnPosix, WordsBeyondMemoryFailThatFileAlone) {
+#ifdef VERSLAB_SANITIZED
+  GTEST_SKIP() << "sanitizer runtimes cannot start under a small data limit";
+#endif
+  TrackBuilder lyric;
+  lyric.Text("\\Start");
+  const std::string line(90, 'w');
+  for (int i = 0; i < 100000; ++i) lyric.Text("/" + line);
+  TempDir dir;
+  WriteFile(dir / "huge.kar", KarFile({TrackBuilder().Text("@KHuge").Chunk(), lyric.Chunk()}));
+  WriteFile(dir / "song.kar", SongFile());
+  RunOptions options;
+  options.dataLimit = 64 << 20;
+  const ToolResult r = RunLrc(dir.path(), {"huge.kar", "song.kar"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, "verslab-lrc: huge.kar: " + std::string(lrc::messages::kOutOfMemory) + "\n");
+  EXPECT_FALSE(fs::exists(dir / "huge.lrc"));
+  EXPECT_EQ(ReadText(dir / "song.lrc"), EngineLrc(SongFile()));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 3u) << "huge.kar, song.kar and song.lrc alone";
+}
+
 // A song whose .lrc outgrows a file system of 8 KiB.
 Bytes LongSong() {
   TrackBuilder lyric;
