@@ -29,6 +29,7 @@ TEST(LrcDocuments, QuoteTheMessages) {
       program + ": song.lrc: " + std::string(kAlreadyExists),
       program + ": song.lrc: " + std::string(kWouldReplaceInput),
       program + ": song.kar: " + std::string(kNoWords),
+      program + ": song.kar: " + std::string(kOutOfMemory),
       program + ": " + std::string(kStandardOutput) + ": ",
       program + ": 12" + std::string(kProgressOf) + "340" + std::string(kProgressFiles),
   };
