@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/console_text.h"
 #include "lrc/messages.h"
 #include "lrc/naming.h"
 #include "lrc/options.h"
 #include "lrc/progress_line.h"
 #include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
-#include "frontend/console_text.h"
 
 #ifndef VERSLAB_VERSION
 #error "VERSLAB_VERSION must name the version"
