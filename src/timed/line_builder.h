@@ -5,20 +5,18 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "timed/timed_lyric.h"
 
 namespace verslab::timed {
 
-struct TickedSyllable {
-  std::uint64_t tick = 0;
-  std::string bytes;
-};
-
-struct TickedLine {
-  std::uint16_t track = 0;
-  std::uint64_t tick = 0;  // of a paragraph break; a line of words takes its first syllable's
-  std::vector<TickedSyllable> syllables;
+// Lines whose stamps are still ticks: one in `ticks` for each syllable, and
+// one for each paragraph break, in order. Kept apart so that stamping fills
+// the lines in place and the words are never held twice.
+struct TickedLines {
+  std::vector<TimedLine> lines;
+  std::vector<std::uint64_t> ticks;
 };
 
 class LineBuilder {
@@ -30,18 +28,21 @@ class LineBuilder {
   // One byte of the event numbered `event`.
   void Put(std::uint16_t track, std::uint64_t tick, std::uint64_t event, char byte);
   void EndLine(std::uint16_t track, std::uint64_t tick, bool paragraph);
+  bool HasLines() const { return !done_.lines.empty(); }
   // Ends the open line; the lines so far.
-  std::vector<TickedLine> Take();
+  TickedLines Take();
 
  private:
   void Complete();
 
   bool blankIsParagraph_;
-  TickedLine current_;
+  TimedLine current_;
+  std::vector<std::uint64_t> currentTicks_;
   std::uint64_t currentEvent_ = 0;
   bool paragraphPending_ = false;
-  TickedLine paragraph_;
-  std::vector<TickedLine> lines_;
+  std::uint16_t paragraphTrack_ = 0;
+  std::uint64_t paragraphTick_ = 0;
+  TickedLines done_;
 };
 
 }  // namespace verslab::timed

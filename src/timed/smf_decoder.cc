@@ -29,6 +29,13 @@ std::uint8_t SystemDataBytesOf(std::uint8_t status) {
   return 0;
 }
 
+// Passes over as many of `left` bytes as are `ahead`.
+void PassOver(const std::uint8_t*& p, std::uint64_t ahead, std::uint64_t& left) {
+  const std::uint64_t n = std::min(ahead, left);
+  p += n;
+  left -= n;
+}
+
 }  // namespace
 
 void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
@@ -63,9 +70,7 @@ void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
             events_.OnHeader(header_);
           }
         } else {  // a longer header's extra bytes
-          const std::uint64_t n = std::min(ahead, skipLeft_);
-          p += n;
-          skipLeft_ -= n;
+          PassOver(p, ahead, skipLeft_);
         }
         if (skipLeft_ == 0) AfterChunk();
         break;
@@ -87,13 +92,10 @@ void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
           if (skipLeft_ > 0) state_ = State::kSkipChunk;
         }
         break;
-      case State::kSkipChunk: {
-        const std::uint64_t n = std::min(ahead, skipLeft_);
-        p += n;
-        skipLeft_ -= n;
+      case State::kSkipChunk:
+        PassOver(p, ahead, skipLeft_);
         if (skipLeft_ == 0) state_ = State::kChunkHead;
         break;
-      }
       case State::kBody: {
         const std::uint64_t n = std::min({ahead, skipLeft_, chunkLeft_});
         if (keepBody_ && body_.size() < keepLimit_) {
@@ -107,16 +109,21 @@ void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
         if (trackOpen_ && chunkLeft_ == 0) EndTrack();
         break;
       }
-      case State::kTrackRest: {
-        const std::uint64_t n = std::min(ahead, chunkLeft_);
-        p += n;
-        chunkLeft_ -= n;
+      case State::kTrackRest:
+        PassOver(p, ahead, chunkLeft_);
         if (chunkLeft_ == 0) AfterChunk();
         break;
-      }
       case State::kDone:
         break;
       default:  // the one-byte steps of a track's events
+        if (state_ == State::kDelta && vlqBytes_ == 0) {  // at an event's start
+          const std::uint8_t* const after = DecodeWhole(p, end);
+          if (after != p) {
+            p = after;
+            if (trackOpen_ && chunkLeft_ == 0) EndTrack();
+            break;
+          }
+        }
         --chunkLeft_;
         TrackByte(*p++);
         if (trackOpen_ && chunkLeft_ == 0) EndTrack();
@@ -187,6 +194,57 @@ void SmfDecoder::TrackByte(std::uint8_t b) {
     default:
       return;
   }
+}
+
+const std::uint8_t* SmfDecoder::DecodeWhole(const std::uint8_t* p, const std::uint8_t* end) {
+  const std::uint8_t* const start = p;
+  const std::uint8_t* const limit = p + std::min<std::uint64_t>(static_cast<std::uint64_t>(end - p), chunkLeft_);
+  while (p != limit) {
+    const std::uint8_t* q = p;
+    std::uint32_t delta = 0;
+    std::uint8_t b = 0;
+    int length = 0;
+    do {
+      b = *q++;
+      delta = (delta << 7) | (b & 0x7Fu);
+      ++length;
+    } while ((b & 0x80) != 0 && length < 4 && q != limit);
+    if ((b & 0x80) != 0 || q == limit) break;
+    std::uint8_t status = *q;
+    std::size_t data = 0;
+    if (status == 0xFF) {
+      if (limit - q < 3) break;
+      const std::uint8_t type = q[1];
+      q += 2;
+      std::uint32_t size = 0;
+      length = 0;
+      do {
+        b = *q++;
+        size = (size << 7) | (b & 0x7Fu);
+        ++length;
+      } while ((b & 0x80) != 0 && length < 4 && q != limit);
+      if ((b & 0x80) != 0 || type == kEndOfTrack || static_cast<std::uint64_t>(limit - q) < size) break;
+      tick_ += delta;
+      if (WantsMeta(type) && !(type == kSetTempo && size < 3)) {
+        events_.OnMeta(type, tick_, {q, type == kSetTempo ? 3 : std::size_t{size}});
+      }
+      q += size;
+    } else {
+      if (status >= 0xF0 || (status < 0x80 && running_ == 0)) break;
+      if (status >= 0x80) {
+        running_ = status;
+        ++q;
+      }
+      data = DataBytesOf(running_);
+      if (static_cast<std::size_t>(limit - q) < data) break;
+      tick_ += delta;
+      q += data;
+    }
+    ++steps_;
+    p = q;
+  }
+  chunkLeft_ -= static_cast<std::uint64_t>(p - start);
+  return p;
 }
 
 bool SmfDecoder::VlqByte(std::uint8_t b, bool& done) {

@@ -73,6 +73,10 @@ class SmfDecoder {
     state_ = next;
   }
   void TrackByte(std::uint8_t b);
+  // The events that lie whole between `p` and `end` within the chunk, in
+  // one pass without a state per byte; stops before any other and returns
+  // where. System exclusive, end of track and damage are left to TrackByte.
+  const std::uint8_t* DecodeWhole(const std::uint8_t* p, const std::uint8_t* end);
   void StartBody(std::uint32_t length);
   void EndEvent();
   void EndTrack();

@@ -45,7 +45,7 @@ bool LyricMarksEndLines(const std::vector<Piece>& pieces) {
 
 // Lines of one track's events, ended at CR, LF or CR LF (across events too),
 // and at `/` and `\` when `marks`.
-std::vector<TickedLine> LinesOf(const TrackPieces& track, bool marks) {
+TickedLines LinesOf(const TrackPieces& track, bool marks) {
   LineBuilder lines(true);
   bool afterCr = false;
   std::uint64_t event = 0;
@@ -90,7 +90,7 @@ struct TimedLyricReader::State final : SmfEvents {
       ++tagsSeen;
     }
     if (type == SmfDecoder::kLyricEvent) {
-      lyricsNow.pieces.push_back({tick, std::move(text)});
+      if (fallbacksWanted) lyricsNow.pieces.push_back({tick, std::move(text)});
       return;
     }
     sawText = true;
@@ -105,6 +105,12 @@ struct TimedLyricReader::State final : SmfEvents {
         verslabLines.Put(track, tick, event, ch);
       }
     }
+    if (fallbacksWanted && verslabLines.HasLines()) {
+      // The first source has words: the others will not be asked.
+      fallbacksWanted = false;
+      lyricsNow = lyricsBest = textsNow = textsBest = {};
+    }
+    if (!fallbacksWanted) return;
     textsNow.slashes += static_cast<std::size_t>(std::count(text.begin(), text.end(), kSlash));
     textsNow.pieces.push_back({tick, std::move(text)});
   }
@@ -129,20 +135,18 @@ struct TimedLyricReader::State final : SmfEvents {
 
   // Stamps through the tempo map of the lines' track: one map for the whole
   // file, or in format 2 one for each track.
-  void Stamp(std::vector<TickedLine>& ticked, TimedLyric& out) const {
+  void Stamp(TickedLines& ticked) const {
     const bool perTrack = header.format == 2;
     std::vector<TempoEvent> ordered = tempos;
+    TempoMap map(header.division);
     if (!perTrack) {
       std::stable_sort(ordered.begin(), ordered.end(),
                        [](const TempoEvent& a, const TempoEvent& b) { return a.tick < b.tick; });
-    }
-    TempoMap map(header.division);
-    if (!perTrack) {
       for (const TempoEvent& t : ordered) map.SetTempo(t.tick, t.microsecondsPerQuarter);
     }
     std::uint16_t mapTrack = 0;
-    out.lines.reserve(ticked.size());
-    for (TickedLine& line : ticked) {
+    auto tick = ticked.ticks.begin();
+    for (TimedLine& line : ticked.lines) {
       if (perTrack && line.track != mapTrack) {
         // Tempo events came track by track, so each track's are together.
         map = TempoMap(header.division);
@@ -152,14 +156,9 @@ struct TimedLyricReader::State final : SmfEvents {
         for (auto t = first; t != last; ++t) map.SetTempo(t->tick, t->microsecondsPerQuarter);
         mapTrack = line.track;
       }
-      TimedLine timed;
-      timed.track = line.track;
-      timed.centiseconds = map.Centiseconds(line.syllables.empty() ? line.tick : line.syllables.front().tick);
-      timed.syllables.reserve(line.syllables.size());
-      for (TickedSyllable& s : line.syllables) {
-        timed.syllables.push_back({map.Centiseconds(s.tick), std::move(s.bytes)});
-      }
-      out.lines.push_back(std::move(timed));
+      line.centiseconds = map.Centiseconds(*tick);
+      if (line.syllables.empty()) ++tick;
+      for (Syllable& s : line.syllables) s.centiseconds = map.Centiseconds(*tick++);
     }
   }
 
@@ -171,6 +170,7 @@ struct TimedLyricReader::State final : SmfEvents {
   std::uint16_t lyricTrack = 0;
   LineBuilder verslabLines{false};
   bool sawText = false;
+  bool fallbacksWanted = true;
   TrackPieces lyricsNow, lyricsBest;
   TrackPieces textsNow, textsBest;
   int tagsSeen = 0;
@@ -198,24 +198,25 @@ TimedLyric TimedLyricReader::Finish() {
   }
   s.finished = true;
   s.decoder.Finish();
-  std::vector<TickedLine> lines = s.verslabLines.Take();
+  TickedLines ticked = s.verslabLines.Take();
   out.source = WordSource::kTextEvents;
-  if (lines.empty() && !s.lyricsBest.pieces.empty()) {
-    lines = LinesOf(s.lyricsBest, LyricMarksEndLines(s.lyricsBest.pieces));
+  if (ticked.lines.empty() && !s.lyricsBest.pieces.empty()) {
+    ticked = LinesOf(s.lyricsBest, LyricMarksEndLines(s.lyricsBest.pieces));
     out.source = WordSource::kLyricEvents;
   }
-  if (lines.empty() && s.textsBest.slashes > 0) {
-    lines = LinesOf(s.textsBest, true);
+  if (ticked.lines.empty() && s.textsBest.slashes > 0) {
+    ticked = LinesOf(s.textsBest, true);
     out.source = WordSource::kSlashTexts;
   }
-  if (lines.empty()) {
+  if (ticked.lines.empty()) {
     out.source = WordSource::kNone;
     out.whyNone = s.WhyNone();
     return out;
   }
   out.titleBytes = std::move(s.title);
   out.artistBytes = std::move(s.artist);
-  s.Stamp(lines, out);
+  s.Stamp(ticked);
+  out.lines = std::move(ticked.lines);
   return out;
 }
 

@@ -19,22 +19,27 @@
 
 namespace verslab::timed {
 
-// Where the words came from, in the order they are tried.
+// Where the words came from, in the order they are tried. Lines that start
+// with `@` (soft-karaoke information) are never words; the first two `@T`
+// give the title and the artist.
 enum class WordSource {
   kTextEvents,   // text events by verslab's rule: its lyric track, `/` and `\` end lines
-  kLyricEvents,  // lyric events of the track holding most of them
-  kSlashTexts,   // text events of the track with the most `/` marks
+  kLyricEvents,  // lyric events of the track holding most of them: CR, LF and CR LF
+                 // end lines, or `/` and `\` in a track that has neither
+  kSlashTexts,   // text events of the track with the most `/` marks: `/`, `\`, CR, LF end lines
   kNone,
 };
 
+// Stamps are seconds from the start, rounded half up to hundredths.
 struct Syllable {
   std::uint32_t centiseconds = 0;
   std::string bytes;  // raw bytes as in the file
 };
 
 // A line without syllables is a paragraph break (a `\`, or an empty line
-// between lyric lines): it renders as a stamp alone, which clears a player's
-// display until the next line.
+// between lyric lines), stamped with the event that broke it; it renders as
+// a stamp alone, the empty line between stanzas that players show. There is
+// none before the first line of words or after the last.
 struct TimedLine {
   std::uint32_t centiseconds = 0;
   std::vector<Syllable> syllables;

@@ -13,7 +13,8 @@
   stamp lies within 0.01 s of the time mido gives the event that holds it,
   on the files mido can parse.
 
-Prints the figures; exits 1 when a stamp disagrees with mido.
+Prints the figures; exits 1 when lines differ from verslab's or a stamp
+disagrees with mido.
 """
 import collections
 import os
@@ -204,7 +205,7 @@ def main():
           f"{len(problems)} disagree")
     for p in problems[:40]:
         print("  ", p)
-    return 1 if problems else 0
+    return 1 if problems or verslab_differs else 0
 
 
 if __name__ == "__main__":

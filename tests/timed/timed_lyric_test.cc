@@ -91,13 +91,14 @@ Bytes File(std::uint16_t format, std::uint16_t division, const std::vector<Bytes
 
 // --- Time ---------------------------------------------------------------
 
-struct TimeCase {
+// A file and the lines it gives.
+struct LinesCase {
   const char* name;
   Bytes file;
   std::vector<std::string> lines;
 };
 
-class Time : public ::testing::TestWithParam<TimeCase> {};
+class Time : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(Time, StampsFollowTheTempoMap) { EXPECT_EQ(LinesOf(GetParam().file), GetParam().lines); }
 
@@ -107,44 +108,44 @@ const std::uint16_t kSmpte2997x1 = static_cast<std::uint16_t>((0x100 - 29) << 8 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Time,
     ::testing::Values(
-        TimeCase{"DefaultTempoIsHalfASecondAQuarter",
+        LinesCase{"DefaultTempoIsHalfASecondAQuarter",
                  KarFile({TrackBuilder().Text("\\a").Text("b", 480).Text("c", 960).Chunk()}),
                  {"a@0 b@50 c@150"}},
-        TimeCase{"TempoChangeInsideALine",
+        LinesCase{"TempoChangeInsideALine",
                  File(1, 480,
                       {TrackBuilder().Raw(Tempo(1000000)).Raw(Tempo(250000, 960)).Chunk(),
                        TrackBuilder().Text("\\one", 480).Text("two", 480).Text("three", 480).Chunk()}),
                  {"one@100 two@200 three@225"}},
-        TimeCase{"TempoTrackAfterTheLyricTrackStillCounts",
+        LinesCase{"TempoTrackAfterTheLyricTrackStillCounts",
                  File(1, 480,
                       {TrackBuilder().Text("\\one", 480).Text("two", 480).Chunk(),
                        TrackBuilder().Raw(Tempo(250000, 480)).Chunk()}),
                  {"one@50 two@75"}},
-        TimeCase{"FormatTwoKeepsATempoMapForEachTrack",
+        LinesCase{"FormatTwoKeepsATempoMapForEachTrack",
                  File(2, 480,
                       {TrackBuilder().Raw(Tempo(250000)).Text("\\a", 480).Chunk(),
                        TrackBuilder().Text("\\b", 480).Chunk()}),
                  {"a@25", "¶@50", "b@50"}},
-        TimeCase{"LaterTempoAtTheSameTickWins",
+        LinesCase{"LaterTempoAtTheSameTickWins",
                  File(1, 480,
                       {TrackBuilder().Raw(Tempo(1000000)).Chunk(),
                        TrackBuilder().Raw(Tempo(250000)).Text("\\a", 480).Chunk()}),
                  {"a@25"}},
-        TimeCase{"Smpte25FramesOf40TicksIgnoresTempo",
+        LinesCase{"Smpte25FramesOf40TicksIgnoresTempo",
                  File(1, kSmpte25x40, {TrackBuilder().Raw(Tempo(250000)).Text("\\a", 1000).Text("b", 50).Chunk()}),
                  {"a@100 b@105"}},
-        TimeCase{"Smpte2997FramesRunSlow",
+        LinesCase{"Smpte2997FramesRunSlow",
                  File(1, kSmpte2997x1, {TrackBuilder().Text("\\a", 30000).Chunk()}), {"a@100100"}},
         // 5000 us a tick: 0.005 s rounds up, 0.0149 down.
-        TimeCase{"HalfAHundredthRoundsUp",
+        LinesCase{"HalfAHundredthRoundsUp",
                  File(1, 100, {TrackBuilder().Text("\\a", 1).Text("b", 1).Chunk()}), {"a@1 b@1"}},
-        TimeCase{"ZeroDivisionGivesNoTime",
+        LinesCase{"ZeroDivisionGivesNoTime",
                  File(1, 0, {TrackBuilder().Text("\\a", 100).Chunk()}), {"a@0"}},
         // Days of ticks, beyond the minutes' two digits.
-        TimeCase{"LongDeltasAddUp",
+        LinesCase{"LongDeltasAddUp",
                  File(1, 480, {TrackBuilder().Text("\\a", 0x0FFFFFFF).Text("b", 0x0FFFFFFF).Chunk()}),
                  {"a@27962027 b@55924053"}},
-        TimeCase{"StampsPastTheLargestStayThere",
+        LinesCase{"StampsPastTheLargestStayThere",
                  File(1, 1, {TrackBuilder().Text("\\a", 0x0FFFFFFF).Text("b", 0x0FFFFFFF).Chunk()}),
                  {"a@4294967295 b@4294967295"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -264,13 +265,7 @@ Bytes Chunk(const char* type, const Bytes& data) {
 
 const Bytes kGoodTrack = Texts({"\\after"}).Chunk();
 
-struct DamageCase {
-  const char* name;
-  Bytes file;
-  std::vector<std::string> lines;
-};
-
-class Damage : public ::testing::TestWithParam<DamageCase> {};
+class Damage : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(Damage, TakenAsFarAsItsDataGoes) { EXPECT_EQ(LinesOf(GetParam().file), GetParam().lines); }
 
@@ -282,39 +277,53 @@ Bytes CutShort(Bytes file, std::size_t by) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Damage,
     ::testing::Values(
-        DamageCase{"ChunkCutShortEndsItsTrack",
+        LinesCase{"ChunkCutShortEndsItsTrack",
                    CutShort(KarFile({Texts({"\\one", "two", "three"}).Chunk()}), 4 + 3), {"one@10 two@20"}},
-        DamageCase{"ChunkLengthPromisesMoreThanTheFileHolds",
+        LinesCase{"ChunkLengthPromisesMoreThanTheFileHolds",
                    Concat({HeaderChunk(1, 2), TrackChunk(Texts({"\\one"}).Events()), Chunk("MTrk", {})}),
                    {"one@10"}},
-        DamageCase{"ForeignChunkSkippedByItsLength",
+        LinesCase{"ForeignChunkSkippedByItsLength",
                    Concat({HeaderChunk(1, 1), Chunk("XFIH", Texts({"\\not words"}).Events()), kGoodTrack}),
                    {"after@10"}},
-        DamageCase{"NoEndOfTrackEndsAtTheChunksEnd",
+        LinesCase{"NoEndOfTrackEndsAtTheChunksEnd",
                    Concat({HeaderChunk(1, 2), TrackChunk(Texts({"\\one"}).Events()), Texts({"\\two"}).Chunk()}),
                    {"one@10", "¶@10", "two@10"}},
-        DamageCase{"DataByteWithoutRunningStatusIsSkipped",
+        LinesCase{"DataByteWithoutRunningStatusIsSkipped",
                    KarFile({TrackBuilder().Raw({0x00, 0x3C}).Text("\\word", 0).Chunk()}), {"word@0"}},
-        DamageCase{"QuantityOverFourBytesEndsItsTrack",
+        LinesCase{"QuantityOverFourBytesEndsItsTrack",
                    Concat({HeaderChunk(1, 2),
                            TrackBuilder().Text("\\one", 96).Raw({0x80, 0x80, 0x80, 0x80, 0x00}).Text("lost").Chunk(),
                            Texts({"\\two"}).Chunk()}),
                    {"one@10", "¶@10", "two@10"}},
-        DamageCase{"MetaLengthOverFourBytesEndsItsTrack",
+        LinesCase{"MetaLengthOverFourBytesEndsItsTrack",
                    Concat({HeaderChunk(1, 2),
                            TrackBuilder().Text("\\one", 96).Raw({0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}).Chunk(),
                            Texts({"\\two"}).Chunk()}),
                    {"one@10", "¶@10", "two@10"}},
-        DamageCase{"EventPastItsChunksEndIsDropped",
+        LinesCase{"EventPastItsChunksEndIsDropped",
                    Concat({HeaderChunk(1, 2), TrackChunk(Concat({Texts({"\\one"}).Events(), {0x00, 0xFF, 0x01, 0x09, 'l'}})),
                            Texts({"\\two"}).Chunk()}),
                    {"one@10", "¶@10", "two@10"}},
-        DamageCase{"LongerHeaderIsSkippedByItsLength",
+        LinesCase{"LongerHeaderIsSkippedByItsLength",
                    Concat({BytesOf("MThd"), {0, 0, 0, 8, 0, 1, 0, 1, 0x01, 0xE0, 0xFF, 0x01}, kGoodTrack}),
                    {"after@10"}},
-        DamageCase{"NothingAfterTheHeadersCountIsRead",
+        LinesCase{"NothingAfterTheHeadersCountIsRead",
                    Concat({KarFile({Texts({"\\one"}).Chunk()}), Texts({"\\two"}).Chunk()}), {"one@10"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// From the file's bytes to the .lrc text, words in Windows-1251.
+TEST(Reader, GivesTheLrcOfAFile) {
+  const Bytes file = KarFile({Texts({"@TSong", "@T\xC0\xE2\xF2\xEE\xF0"}).Chunk(),
+                              Texts({"\\\xCF\xF0\xE8", "\xE2\xE5\xF2/", "\xEC\xE8\xF0"}).Chunk()});
+  TimedLyricReader reader;
+  reader.Feed(file);
+  const TimedLyric lyric = reader.Finish();
+  auto windows1251 = BuiltInTranscoder("windows-1251");
+  EXPECT_EQ(RenderLrc(lyric, windows1251.get(), {.words = true}),
+            "[ti:Song]\n[ar:\xD0\x90\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80]\n"
+            "[00:00.10]<00:00.10>\xD0\x9F\xD1\x80\xD0\xB8<00:00.20>\xD0\xB2\xD0\xB5\xD1\x82\n"
+            "[00:00.30]<00:00.30>\xD0\xBC\xD0\xB8\xD1\x80\n");
+}
 
 TEST(Reader, CountsItsStepsAndIsFinishedOnce) {
   const Bytes file = KarFile({Texts({"\\one"}).Chunk()});
