@@ -396,12 +396,13 @@ TEST(LrcCommandOnPosix, WordsBeyondMemoryFailThatFileAlone) {
   TrackBuilder lyric;
   lyric.Text("\\Start");
   const std::string line(90, 'w');
-  for (int i = 0; i < 100000; ++i) lyric.Text("/" + line);
+  for (int i = 0; i < 300000; ++i) lyric.Text("/" + line);
   TempDir dir;
   WriteFile(dir / "huge.kar", KarFile({TrackBuilder().Text("@KHuge").Chunk(), lyric.Chunk()}));
   WriteFile(dir / "song.kar", SongFile());
   RunOptions options;
-  options.dataLimit = 64 << 20;
+  // Less than the words alone, 27 MB; ample for a song.
+  options.dataLimit = 24 << 20;
   const ToolResult r = RunLrc(dir.path(), {"huge.kar", "song.kar"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console, "verslab-lrc: huge.kar: " + std::string(lrc::messages::kOutOfMemory) + "\n");
