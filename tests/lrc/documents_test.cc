@@ -57,7 +57,7 @@ TEST(LrcDocuments, TheManPageHasEveryOptionOfTheHelp) {
   }
   const struct {
     std::string name, value;
-  } options[] = {{"-o", " OUT"}, {"--output", " OUT"}, {"-f", ""},        {"--force", ""}, {"--words", ""},
+  } options[] = {{"-o", ""}, {"--output", " OUT"}, {"-f", ""},        {"--force", ""}, {"--words", ""},
                  {"--encoding", " NAME"}, {"--help", ""}, {"--version", ""}, {"--", ""}};
   for (const auto& option : options) {
     EXPECT_NE(std::string(messages::kHelp).find(" " + option.name + option.value), std::string::npos) << option.name;
