@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# CI for the Windows console host: cross-build verslab.exe with mingw-w64
-# through the preset, warnings as errors; run its tests under wine; run the
-# whole-tool cases that Windows can show through the POSIX harness, with the
-# same expected bytes; Ctrl-C on a console; the same output as the POSIX
-# build for every file of the corpus (and the bundled example); the zip.
+# CI for the Windows console host: cross-build verslab.exe and
+# verslab-lrc.exe with mingw-w64 through the preset, warnings as errors; run
+# the tests under wine; run the whole-tool cases that Windows can show
+# through the POSIX harness, with the same expected bytes; Ctrl-C on a
+# console; the same output as the POSIX build for every file of the corpus
+# (and the bundled example); the zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -20,8 +21,10 @@ export CXXFLAGS="-Werror"
 echo "== cross build"
 cmake --preset windows -DVERSLAB_TESTS=ON
 cmake --build --preset windows -j "$jobs"
-file build-windows/verslab.exe | grep -q 'PE32+ executable (console) x86-64' ||
-  { echo "build-windows/verslab.exe is no 64-bit console program"; exit 1; }
+for exe in verslab verslab-lrc; do
+  file "build-windows/$exe.exe" | grep -q 'PE32+ executable (console) x86-64' ||
+    { echo "build-windows/$exe.exe is no 64-bit console program"; exit 1; }
+done
 
 # One wine prefix and one server for every run below: the first start
 # creates the prefix, which takes seconds.
@@ -47,9 +50,9 @@ echo "== whole-tool cases under wine"
 # names longer than wine's host path limit, memory, file size and user
 # limits, signals, a pseudo-terminal as the controlling terminal, closed
 # standard streams, and names Windows cannot hold.
-if [ ! -x build/tests/verslab_tests ]; then
+if [ ! -x build/tests/verslab_tests ] || [ ! -x build/tests/lrc/lrc_tests ]; then
   cmake -S . -B build
-  cmake --build build -j "$jobs" --target verslab verslab_tests
+  cmake --build build -j "$jobs" --target verslab verslab_tests verslab-lrc lrc_tests
 fi
 filter='AnyHost*'
 # A filter that matches nothing would pass with no test run.
@@ -59,8 +62,17 @@ VERSLAB_TEST_TOOL="$PWD/build-windows/verslab.exe" \
   VERSLAB_TEST_LAUNCHER="/usr/bin/env WINEPREFIX=$WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8 $wine" \
   build/tests/verslab_tests --gtest_filter="$filter" --gtest_brief=1
 
+echo "== verslab-lrc's whole-command cases under wine"
+# The suite that every host shows alike, picked by its name.
+log=$(VERSLAB_LRC_TEST_TOOL="$PWD/build-windows/verslab-lrc.exe" \
+  VERSLAB_TEST_LAUNCHER="/usr/bin/env WINEPREFIX=$WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8 $wine" \
+  build/tests/lrc/lrc_tests --gtest_filter='LrcCommand.*' --gtest_brief=1 2>&1) || { echo "$log"; exit 1; }
+echo "$log"
+grep -q '^\[  PASSED  \] [1-9]' <<<"$log" || { echo "no case of LrcCommand ran"; exit 1; }
+
 echo "== Ctrl-C on a console under wine"
 VERSLAB_WINE="$wine" tests/win32/ctrl_c_under_wine.sh build-windows/verslab.exe
+VERSLAB_WINE="$wine" tests/lrc/ctrl_c_under_wine.sh build/verslab-lrc build-windows/verslab-lrc.exe
 
 echo "== the same output as the POSIX build"
 # The shared corpus beside the checkout, or where VERSLAB_CORPUS says.
@@ -68,15 +80,16 @@ folders=(examples)
 corpus=${VERSLAB_CORPUS:-../shared/corpus}
 [ -d "$corpus" ] && folders+=("$corpus")
 VERSLAB_TEST_LAUNCHER="$wine" tests/compare_builds.sh build/verslab build-windows/verslab.exe "${folders[@]}"
+VERSLAB_TEST_LAUNCHER="$wine" tests/lrc/compare_builds.sh build/verslab-lrc build-windows/verslab-lrc.exe "${folders[@]}"
 
 echo "== zip"
 cmake --build build-windows --target package
 zip=build-windows/verslab-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)-win64.zip
 listing=$(cmake -E tar tf "$zip")
-for f in verslab.exe README.TXT VERSLAB.TXT LICENSE.TXT; do
+for f in verslab.exe verslab-lrc.exe README.TXT VERSLAB.TXT LICENSE.TXT; do
   grep -qx "verslab-[0-9.]*-win64/$f" <<<"$listing" || { echo "$zip lacks $f"; exit 1; }
 done
-[ "$(wc -l <<<"$listing")" = 4 ] || { echo "$zip holds more than its four files:"; echo "$listing"; exit 1; }
+[ "$(wc -l <<<"$listing")" = 5 ] || { echo "$zip holds more than its five files:"; echo "$listing"; exit 1; }
 # What Notepad opens: CR LF on every line.
 mkdir "$work/zip"
 cmake -E chdir "$work/zip" cmake -E tar xf "$PWD/$zip"

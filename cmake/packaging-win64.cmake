@@ -1,6 +1,7 @@
 # The Windows zip:
 #   cmake --build build-windows --target package
-# gives build-windows/verslab-VERSION-win64.zip: one folder with verslab.exe,
+# gives build-windows/verslab-VERSION-win64.zip: one folder with verslab.exe
+# and verslab-lrc.exe,
 # a short README.TXT for a Windows user, the manual VERSLAB.TXT (the usage
 # screen's "read documentation VERSLAB.TXT" beside the program) and the
 # licence, all three with CR LF line ends as Notepad has always shown them.
@@ -10,6 +11,9 @@ configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LIC
                @ONLY NEWLINE_STYLE CRLF)
 
 install(TARGETS verslab RUNTIME DESTINATION . COMPONENT win64)
+if(TARGET verslab-lrc)
+  install(TARGETS verslab-lrc RUNTIME DESTINATION . COMPONENT win64)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/VERSLAB.TXT ${PROJECT_BINARY_DIR}/packaging/LICENSE.TXT
         DESTINATION . COMPONENT win64)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/WINDOWS.TXT DESTINATION . RENAME README.TXT COMPONENT win64)

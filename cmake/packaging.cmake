@@ -10,7 +10,11 @@ set(verslab_debian ${PROJECT_SOURCE_DIR}/cmake/debian)
 find_program(VERSLAB_GZIP gzip)
 if(VERSLAB_GZIP)
   set(verslab_gzipped)
-  foreach(source docs/verslab.1 cmake/debian/changelog)
+  set(verslab_man_pages docs/verslab.1)
+  if(TARGET verslab-lrc)
+    list(APPEND verslab_man_pages docs/verslab-lrc.1)
+  endif()
+  foreach(source ${verslab_man_pages} cmake/debian/changelog)
     get_filename_component(name ${source} NAME)
     set(target ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
     add_custom_command(OUTPUT ${target}
@@ -21,11 +25,16 @@ if(VERSLAB_GZIP)
     list(APPEND verslab_gzipped ${target})
   endforeach()
   add_custom_target(verslab_gzipped_docs ALL DEPENDS ${verslab_gzipped})
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/verslab.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  foreach(source ${verslab_man_pages})
+    get_filename_component(name ${source} NAME)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
   install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
-  message(STATUS "gzip not found: the man page is installed uncompressed, and the package lacks its changelog")
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/verslab.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  message(STATUS "gzip not found: the man pages are installed uncompressed, and the package lacks its changelog")
+  foreach(source ${verslab_man_pages})
+    install(FILES ${PROJECT_SOURCE_DIR}/${source} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
 endif()
 install(FILES ${verslab_debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -36,7 +45,10 @@ if("-static" IN_LIST verslab_link_options)
   install(FILES ${verslab_debian}/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME verslab
           COMPONENT package_only EXCLUDE_FROM_ALL)
-else()
+endif()
+# verslab-lrc is dynamic (glibc's iconv), and so is a verslab built so: the
+# package then depends on what dpkg-shlibdeps finds they need.
+if(NOT "-static" IN_LIST verslab_link_options OR TARGET verslab-lrc)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
@@ -69,7 +81,9 @@ set(CPACK_PACKAGE_CONTACT "VERSLAB developers <developers@verslab.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lyric text out of karaoke MIDI files")
 set(CPACK_PACKAGE_DESCRIPTION
     "verslab song.kar takes the words out of a karaoke MIDI file and writes\n"
-    "them as a plain text file, song.txt, beside it.")
+    "them as a plain text file, song.txt, beside it. verslab-lrc song.kar\n"
+    "writes them with their times as song.lrc, which music players show line\n"
+    "by line.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_FILE_NAME verslab_${PROJECT_VERSION}_${verslab_arch})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -14,6 +14,7 @@
 
 #include "rules/failure_report.h"
 #include "rules/texts.h"
+#include "support/unroff.h"
 
 namespace verslab {
 namespace {
@@ -23,28 +24,6 @@ namespace fs = std::filesystem;
 // The documents' one notation for the two names in the messages.
 constexpr std::string_view kKarFile = "KARFILE";
 constexpr std::string_view kTxtFile = "TXTFILE";
-
-// The man page as its reader sees it: the escapes that the quoted texts need,
-// and font changes, undone. Read left to right, so that the backslash an
-// escape gives never starts another.
-std::string Unroff(std::string_view roff) {
-  static constexpr std::pair<std::string_view, std::string_view> kEscapes[] = {
-      {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\(rs", "\\"}, {"\\e", "\\"}, {"\\-", "-"},
-      {"\\ ", " "},   {"\\&", ""},     {"\\fB", ""},    {"\\fI", ""},  {"\\fR", ""},
-      {"\\fP", ""}};
-  std::string plain;
-  for (std::size_t i = 0; i < roff.size();) {
-    const auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
-                                     [&](const auto& e) { return roff.substr(i).starts_with(e.first); });
-    if (escape == std::end(kEscapes)) {
-      plain += roff[i++];
-    } else {
-      plain += escape->second;
-      i += escape->first.size();
-    }
-  }
-  return plain;
-}
 
 struct Document {
   const char* path;

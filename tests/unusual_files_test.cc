@@ -3,7 +3,6 @@
 // file systems, size limits. Every run ends as documented and no input is
 // ever changed.
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "support/fixtures.h"
 #include "support/kar_builder.h"
+#include "support/own_mount.h"
 #include "support/tool_run.h"
 
 namespace verslab::testing {
@@ -167,23 +167,6 @@ TEST(SpecialFiles, ClosedStandardStreamsTakeNoFileOfTheRun) {
   EXPECT_EQ(ReadText(dir / "e.txt"), "") << "the failure report went into the lyric file";
   EXPECT_EQ(ReadText(dir / "e.kar"), "");
 }
-
-// A tmpfs of its own, where the system lets the tests mount one.
-class OwnMount {
- public:
-  OwnMount(const fs::path& at, const char* options) : at_(at) {
-    fs::create_directory(at);
-    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
-  }
-  ~OwnMount() {
-    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-};
 
 TEST(AnyHostSpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
   TempDir dir;

@@ -244,7 +244,10 @@ Spawned Spawn(const std::filesystem::path& dir, std::vector<std::string> command
       if (out < 0) failure.Fail("create the standard output file");
       const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (err < 0) failure.Fail("create the standard error file");
-      if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) failure.Fail("set the standard streams");
+      const bool errToFile = !(onTerminal && options.errorsOnTerminal);
+      if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || (errToFile && dup2(err, 2) < 0)) {
+        failure.Fail("set the standard streams");
+      }
     }
     if (options.closedStreams) {
       for (int fd = 0; fd <= 2; ++fd) close(fd);

@@ -75,6 +75,7 @@ struct RunOptions {
   std::filesystem::path tool;            // when not empty, the binary to run instead of ToolPath()
   bool closedStreams = false;            // start with descriptors 0, 1 and 2 closed
   int stdoutFd = -1;                     // standard output into this descriptor, not into `out`
+  bool errorsOnTerminal = false;         // on a terminal, standard error is the terminal too
   bool inheritSignals = false;           // the harness's own signal dispositions and mask, not the defaults
   // Called with the child's pid once it runs.
   std::function<void(pid_t, const Session&)> whileRunning;
@@ -88,7 +89,7 @@ ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::s
 // The same on a pseudo-terminal in raw mode, which becomes the run's
 // controlling terminal: `console` is every byte that reached the terminal,
 // while standard output and standard error still go to files (`out`, and
-// `err` below).
+// `err` below; standard error goes to the terminal with errorsOnTerminal).
 struct TerminalResult : ToolResult {
   std::string err;
 };

@@ -35,15 +35,6 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
   return false;
 }
 
-// The character set of the locale, as the C library would pick it: the
-// first of LC_ALL, LC_CTYPE and LANG that is set.
-bool LocaleIsUtf8() {
-  std::string_view locale = Env("LC_ALL");
-  if (locale.empty()) locale = Env("LC_CTYPE");
-  if (locale.empty()) locale = Env("LANG");
-  return ContainsNoCase(locale, "UTF-8") || ContainsNoCase(locale, "UTF8");
-}
-
 // A terminal that has no description, or says it is dumb, prints colour
 // codes as text.
 bool TerminalShowsColours() {
@@ -76,6 +67,15 @@ ConsoleTraits OpenConsole(bool& colours) {
   traits.utf8Names = LocaleIsUtf8();
   colours = traits.terminal && TerminalShowsColours();
   return traits;
+}
+
+// The character set of the locale, as the C library would pick it: the
+// first of LC_ALL, LC_CTYPE and LANG that is set.
+bool LocaleIsUtf8() {
+  std::string_view locale = Env("LC_ALL");
+  if (locale.empty()) locale = Env("LC_CTYPE");
+  if (locale.empty()) locale = Env("LANG");
+  return ContainsNoCase(locale, "UTF-8") || ContainsNoCase(locale, "UTF8");
 }
 
 }  // namespace posix

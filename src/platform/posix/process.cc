@@ -25,29 +25,22 @@ constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 
 void OnStopSignal(int signal) {
   posix::RestoreStartingColour();
-  if (signal == SIGINT) {
-    // A shell stops its loop only for a child that died of SIGINT.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(SIGINT, &fallback, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGINT);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(SIGINT);
-  }
+  // A shell stops its loop only for a child that died of SIGINT.
+  if (signal == SIGINT) posix::DieBySignal(SIGINT);
   _exit(kBreakStatus);
 }
 
 void OnBreakKey(int) { posix::breakKeyPressed = true; }
 
-void Install(int signal, void (*handler)(int)) {
+void Install(int signal, void (*handler)(int)) { posix::InstallHandler(signal, handler, kStopSignals); }
+
+}  // namespace
+
+void posix::InstallHandler(int signal, void (*handler)(int), std::span<const int> masked) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  // The stop signals wait for each other's handler.
-  for (const int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  for (const int s : masked) sigaddset(&action.sa_mask, s);
   action.sa_flags = SA_RESTART;  // a break key never shows up as EINTR
   struct sigaction inherited {};
   if (sigaction(signal, nullptr, &inherited) != 0) return;
@@ -55,7 +48,17 @@ void Install(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-}  // namespace
+void posix::DieBySignal(int signal) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+}
 
 void posix::InstallBreakHandlers() {
   for (const int s : kStopSignals) Install(s, OnStopSignal);

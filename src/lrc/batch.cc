@@ -1,0 +1,152 @@
+#include "lrc/batch.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "frontend/console_text.h"
+#include "lrc/messages.h"
+#include "lrc/naming.h"
+#include "lrc/options.h"
+#include "lrc/progress_line.h"
+#include "timed/text_encoding.h"
+#include "timed/timed_lyric.h"
+
+#ifndef VERSLAB_VERSION
+#error "VERSLAB_VERSION must name the version"
+#endif
+
+namespace verslab::lrc {
+
+namespace {
+
+// Blocks of this size keep memory flat whatever the file's size, and are
+// large enough that a read costs nothing next to the decode.
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+class Batch {
+ public:
+  Batch(LrcHost& host, const Options& options) : host_(host), options_(options), block_(kReadBlock) {}
+
+  // False when the FILE gave no .lrc; the message is out. A file whose
+  // words do not fit in memory fails alone, its temporary file removed.
+  bool Convert(const std::string& file, ProgressLine& progress) {
+    try {
+      return TryConvert(file, progress);
+    } catch (const std::bad_alloc&) {
+      return Fail(progress, file, messages::kOutOfMemory);
+    }
+  }
+
+ private:
+  bool TryConvert(const std::string& file, ProgressLine& progress);
+
+  bool Fail(ProgressLine& progress, std::string_view name, std::string_view what, std::string_view more = {}) {
+    progress.Clear();
+    const std::string shown =
+        host_.ErrorsOnTerminal() ? DisplayName(name, host_.Utf8Names()) : std::string(name);
+    const std::string_view pieces[] = {messages::kProgram, ": ", shown, ": ", what, more, "\n"};
+    host_.WriteError(pieces);
+    return false;
+  }
+
+  LrcHost& host_;
+  const Options& options_;
+  std::vector<std::uint8_t> block_;
+};
+
+bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
+  std::unique_ptr<TimedInput> input;
+  if (HostStatus s = host_.OpenInput(file, input); !s.ok()) return Fail(progress, file, s.reason());
+
+  const bool toStandardOutput = options_.output == "-";
+  const std::string target = options_.output ? *options_.output : LrcName(file, host_.NameSeparators());
+  // Made before the input is read, so that a folder that takes no file is
+  // known at once, not after a long read.
+  std::unique_ptr<Replacement> replacement;
+  if (!toStandardOutput) {
+    switch (host_.LookUp(target, *input)) {
+      case TargetEntry::kTheInput: return Fail(progress, target, messages::kWouldReplaceInput);
+      case TargetEntry::kExisting:
+        if (!options_.force) return Fail(progress, target, messages::kAlreadyExists);
+        break;
+      case TargetEntry::kNone: break;
+    }
+    if (HostStatus s = host_.CreateReplacement(target, replacement); !s.ok()) {
+      return Fail(progress, target, s.reason());
+    }
+  }
+
+  timed::TimedLyricReader reader;
+  for (;;) {
+    std::size_t got = 0;
+    if (HostStatus s = input->Read(block_, got); !s.ok()) return Fail(progress, file, s.reason());
+    if (got == 0) break;
+    reader.Feed(std::span<const std::uint8_t>(block_.data(), got));
+  }
+  input.reset();
+  const timed::TimedLyric lyric = reader.Finish();
+  if (lyric.source == timed::WordSource::kNone) return Fail(progress, file, messages::kNoWords, lyric.whyNone);
+
+  // Words all in UTF-8 need no converter, and no look by the detector.
+  std::unique_ptr<timed::Transcoder> transcoder;
+  if (options_.encoding) {
+    transcoder = host_.TranscoderNamed(*options_.encoding);
+  } else if (const std::string sample = timed::SampleForDetection(lyric); !timed::IsValidUtf8(sample)) {
+    transcoder = host_.TranscoderFor(sample);
+  }
+  const std::string text = timed::RenderLrc(lyric, transcoder.get(), {.words = options_.words});
+
+  if (toStandardOutput) {
+    if (HostStatus s = host_.WriteStandardOutput(text); !s.ok()) {
+      return Fail(progress, messages::kStandardOutput, s.reason());
+    }
+    return true;
+  }
+  if (HostStatus s = replacement->Write(text); !s.ok()) return Fail(progress, target, s.reason());
+  if (HostStatus s = replacement->Commit(); !s.ok()) return Fail(progress, target, s.reason());
+  return true;
+}
+
+int UsageError(LrcHost& host, std::string_view what, std::string_view more = {}) {
+  const std::string_view pieces[] = {messages::kProgram, ": ", what, more, "\n", messages::kTryHelp, "\n"};
+  host.WriteError(pieces);
+  return kUsageError;
+}
+
+int Show(LrcHost& host, std::string_view text) {
+  if (HostStatus s = host.WriteStandardOutput(text); !s.ok()) {
+    const std::string_view pieces[] = {messages::kProgram, ": ", messages::kStandardOutput, ": ", s.reason(), "\n"};
+    host.WriteError(pieces);
+    return kSomeFailed;
+  }
+  return kAllWritten;
+}
+
+}  // namespace
+
+int RunBatch(LrcHost& host) {
+  const std::vector<std::string> args = host.Arguments();
+  const ParsedOptions parsed = ParseOptions(args);
+  if (!parsed.usageError.empty()) return UsageError(host, parsed.usageError);
+  const Options& options = parsed.options;
+  if (options.help) return Show(host, messages::kHelp);
+  if (options.version) return Show(host, std::string(messages::kProgram) + " " + VERSLAB_VERSION + "\n");
+  // A name the host does not know fails the command line, before any file.
+  if (options.encoding && host.TranscoderNamed(*options.encoding) == nullptr) {
+    return UsageError(host, messages::kUnknownEncoding, "'" + *options.encoding + "'");
+  }
+
+  Batch batch(host, options);
+  ProgressLine progress(host, options.files.size());
+  bool allWritten = true;
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    allWritten = batch.Convert(options.files[i], progress) && allWritten;
+    progress.Update(i + 1);
+  }
+  progress.Clear();
+  return allWritten ? kAllWritten : kSomeFailed;
+}
+
+}  // namespace verslab::lrc

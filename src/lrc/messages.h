@@ -1,0 +1,46 @@
+// Every text that verslab-lrc shows, so that the documents can be checked
+// against them. A message is "verslab-lrc: NAME: what happened".
+#pragma once
+
+#include <string_view>
+
+namespace verslab::lrc::messages {
+
+inline constexpr std::string_view kProgram = "verslab-lrc";
+
+inline constexpr std::string_view kHelp =
+    "Usage: verslab-lrc [OPTION]... FILE...\n"
+    "Write the words of each karaoke MIDI FILE with their times as an .lrc file\n"
+    "beside it: FILE with its extension replaced by .lrc, or .lrc added.\n"
+    "\n"
+    "  -o, --output OUT     write to OUT (one FILE only; - is standard output)\n"
+    "  -f, --force          replace an .lrc that exists\n"
+    "      --words          stamp every word too: <mm:ss.xx> before each\n"
+    "      --encoding NAME  the words' encoding, instead of the one detected\n"
+    "      --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "      --               end the options: every word after it is a FILE\n"
+    "\n"
+    "Words that are not UTF-8 are converted from the encoding detected (on\n"
+    "Windows: from Windows-1252), or from the one --encoding names.\n"
+    "Exit status: 0 when every FILE gave its .lrc, 1 when any failed, 2 for a\n"
+    "usage error.\n";
+
+inline constexpr std::string_view kTryHelp = "Try 'verslab-lrc --help' for more information.";
+
+// After the name of the .lrc.
+inline constexpr std::string_view kAlreadyExists = "already exists, left alone (--force replaces it)";
+inline constexpr std::string_view kWouldReplaceInput = "is the karaoke file itself, left alone";
+// After the name of the karaoke file, before the engine's reason.
+inline constexpr std::string_view kNoWords = "no words: ";
+inline constexpr std::string_view kOutOfMemory = "out of memory";
+// In place of a name.
+inline constexpr std::string_view kStandardOutput = "standard output";
+// A usage error, before the name.
+inline constexpr std::string_view kUnknownEncoding = "unknown encoding ";
+
+// The progress line: "verslab-lrc: 12 of 340 files".
+inline constexpr std::string_view kProgressOf = " of ";
+inline constexpr std::string_view kProgressFiles = " files";
+
+}  // namespace verslab::lrc::messages

@@ -1,0 +1,97 @@
+#include "lrc/options.h"
+
+#include <string_view>
+
+namespace verslab::lrc {
+
+namespace {
+
+// The option's value: what follows in the same word, else the next word.
+bool TakeValue(std::string_view attached, std::span<const std::string> args, std::size_t& next,
+               std::string& value) {
+  if (!attached.empty()) {
+    value = attached;
+    return true;
+  }
+  if (next >= args.size()) return false;
+  value = args[next++];
+  return true;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+ParsedOptions ParseOptions(std::span<const std::string> args) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  const auto fail = [&](std::string why) {
+    parsed.usageError = std::move(why);
+    return parsed;
+  };
+  const auto setOnce = [](std::optional<std::string>& slot, std::string value) {
+    if (slot) return false;
+    slot = std::move(value);
+    return true;
+  };
+  bool optionsEnded = false;
+  for (std::size_t next = 0; next < args.size();) {
+    const std::string& arg = args[next++];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      if (arg == "-" && !optionsEnded) return fail("standard input is not read: name a FILE");
+      o.files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg.starts_with("--")) {
+      const std::size_t equals = arg.find('=');
+      const std::string_view name = std::string_view(arg).substr(0, equals);
+      const bool hasValue = equals != std::string::npos;
+      const std::string_view attached = hasValue ? std::string_view(arg).substr(equals + 1) : std::string_view();
+      if (name == "--encoding" || name == "--output") {
+        std::string value;
+        if (hasValue && attached.empty()) return fail("option " + Quoted(name) + " needs a value");
+        if (!TakeValue(attached, args, next, value)) return fail("option " + Quoted(name) + " needs a value");
+        if (!setOnce(name == "--encoding" ? o.encoding : o.output, value)) {
+          return fail("option " + Quoted(name) + " is given twice");
+        }
+        continue;
+      }
+      bool* flag = name == "--force"     ? &o.force
+                   : name == "--words"   ? &o.words
+                   : name == "--help"    ? &o.help
+                   : name == "--version" ? &o.version
+                                         : nullptr;
+      if (flag == nullptr) return fail("unknown option " + Quoted(name));
+      if (hasValue) return fail("option " + Quoted(name) + " takes no value");
+      *flag = true;
+      continue;
+    }
+    // A bundle of short options; -o takes the rest of the word or the next.
+    for (std::size_t i = 1; i < arg.size(); ++i) {
+      const char letter = arg[i];
+      if (letter == 'f') {
+        o.force = true;
+      } else if (letter == 'o') {
+        std::string value;
+        if (!TakeValue(std::string_view(arg).substr(i + 1), args, next, value)) {
+          return fail("option '-o' needs a value");
+        }
+        if (!setOnce(o.output, value)) return fail("option '-o' is given twice");
+        break;
+      } else {
+        return fail("unknown option " + Quoted(std::string("-") + letter));
+      }
+    }
+  }
+  if (o.help || o.version) return parsed;
+  if (o.files.empty()) return fail("no FILE given");
+  if (o.output && o.files.size() > 1) return fail("option '-o' takes one FILE only");
+  if (o.output && o.output->empty()) return fail("option '-o' needs a value");
+  return parsed;
+}
+
+}  // namespace verslab::lrc

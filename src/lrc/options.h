@@ -1,0 +1,30 @@
+// The command line of verslab-lrc, in the usual shape of a Unix tool: short
+// options that may be bundled (-fo OUT), long ones with their value after
+// `=` or as the next word, `--` ending the options. Pure.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace verslab::lrc {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool force = false;
+  bool words = false;
+  std::optional<std::string> output;    // -o OUT; "-" is standard output
+  std::optional<std::string> encoding;  // --encoding NAME
+  std::vector<std::string> files;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string usageError;  // empty when the command line is good
+};
+
+ParsedOptions ParseOptions(std::span<const std::string> args);
+
+}  // namespace verslab::lrc

@@ -1,0 +1,201 @@
+// verslab-lrc's files, streams and breaks on POSIX.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/posix_host.h"
+#include "platform/posix/posix_lrc_host.h"
+#include "platform/posix/write_all.h"
+
+namespace verslab {
+
+namespace {
+
+HostStatus Failed(int err) { return HostStatus::Failed(std::strerror(err)); }
+
+// The temporary file of the moment, for the break handlers: at most one
+// exists at a time, and its name lives in the Replacement that made it.
+std::atomic<const char*> pendingTemporary{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Ignored, so that a closed pipe or a file size limit comes back from the
+// write as a message instead of killing the batch.
+constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
+
+// Only what is safe in a handler: unlink, then the signal's own end, so that
+// a shell stops its loop too.
+void OnStopSignal(int signal) {
+  if (const char* temporary = pendingTemporary.exchange(nullptr)) unlink(temporary);
+  posix::DieBySignal(signal);
+  _exit(128 + signal);
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+class PosixTimedInput final : public TimedInput {
+ public:
+  PosixTimedInput(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
+  ~PosixTimedInput() override { close(fd_); }
+  PosixTimedInput(const PosixTimedInput&) = delete;
+  PosixTimedInput& operator=(const PosixTimedInput&) = delete;
+
+  HostStatus Read(std::span<std::uint8_t> into, std::size_t& got) override {
+    for (;;) {
+      const ssize_t n = read(fd_, into.data(), into.size());
+      if (n >= 0) {
+        got = static_cast<std::size_t>(n);
+        return {};
+      }
+      if (errno != EINTR) return Failed(errno);
+    }
+  }
+  const FileIdentity& identity() const { return identity_; }
+
+ private:
+  int fd_;
+  FileIdentity identity_;
+};
+
+// Six letters from the clock, the process and a count: names that no two
+// batches in one folder are likely to pick at once, and O_EXCL settles it
+// when they do.
+std::string TemporaryLeaf(unsigned attempt) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t mix = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
+                      (static_cast<std::uint64_t>(getpid()) << 40) ^ (attempt * 0x9E3779B97F4A7C15u);
+  std::string leaf = ".verslab-lrc-";
+  for (int i = 0; i < 6; ++i) {
+    mix = mix * 6364136223846793005u + 1442695040888963407u;
+    leaf += kLetters[(mix >> 33) % (sizeof kLetters - 1)];
+  }
+  return leaf;
+}
+
+class PosixReplacement final : public Replacement {
+ public:
+  PosixReplacement(std::string temporary, std::string target)
+      : temporary_(std::move(temporary)), target_(std::move(target)) {}
+  ~PosixReplacement() override {
+    if (fd_ >= 0) close(fd_);
+    if (registered_ && !committed_) unlink(temporary_.c_str());
+    if (registered_) pendingTemporary = nullptr;
+  }
+  PosixReplacement(const PosixReplacement&) = delete;
+  PosixReplacement& operator=(const PosixReplacement&) = delete;
+
+  // 0, or the errno of the failed open. The break handlers know the name
+  // before the file exists, so that no moment leaves it behind.
+  int Create() {
+    pendingTemporary = temporary_.c_str();
+    registered_ = true;
+    // The mode a new file gets (0666 less the umask), as the .lrc would.
+    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd_ >= 0) return 0;
+    const int err = errno;
+    pendingTemporary = nullptr;
+    registered_ = false;
+    return err;
+  }
+
+  HostStatus Write(std::string_view bytes) override {
+    const std::string_view pieces[] = {bytes};
+    const int err = WriteAll(fd_, pieces);
+    return err == 0 ? HostStatus() : Failed(err);
+  }
+
+  HostStatus Commit() override {
+    // On the disk before the rename, so that a crash of the system leaves
+    // the old file or the whole new one: the rename can reach the disk
+    // before the data it names. A file system that cannot sync says EINVAL.
+    if (fsync(fd_) != 0 && errno != EINVAL) return Failed(errno);
+    const int closed = close(fd_);
+    fd_ = -1;
+    if (closed != 0) return Failed(errno);
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) return Failed(errno);
+    committed_ = true;
+    return {};
+  }
+
+ private:
+  std::string temporary_;
+  std::string target_;
+  int fd_ = -1;
+  bool registered_ = false;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+PosixLrcHost::PosixLrcHost(int argc, char** argv) : argc_(argc), argv_(argv) {
+  for (const int s : kStopSignals) posix::InstallHandler(s, OnStopSignal, kStopSignals);
+  for (const int s : kIgnoredSignals) posix::InstallHandler(s, SIG_IGN, kStopSignals);
+  errorsOnTerminal_ = isatty(STDERR_FILENO) == 1;
+  utf8Names_ = posix::LocaleIsUtf8();
+}
+
+std::vector<std::string> PosixLrcHost::Arguments() {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc_; ++i) args.emplace_back(argv_[i]);
+  return args;
+}
+
+HostStatus PosixLrcHost::OpenInput(const std::string& name, std::unique_ptr<TimedInput>& input) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Failed(errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    close(fd);
+    return Failed(err);
+  }
+  input = std::make_unique<PosixTimedInput>(fd, IdentityOf(st));
+  return {};
+}
+
+TargetEntry PosixLrcHost::LookUp(const std::string& target, const TimedInput& input) {
+  struct stat st {};
+  // A link that leads nowhere is still something that a rename would lose.
+  if (lstat(target.c_str(), &st) != 0) return TargetEntry::kNone;
+  if (stat(target.c_str(), &st) == 0 && IdentityOf(st) == static_cast<const PosixTimedInput&>(input).identity()) {
+    return TargetEntry::kTheInput;
+  }
+  return TargetEntry::kExisting;
+}
+
+HostStatus PosixLrcHost::CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    auto made = std::make_unique<PosixReplacement>(folder + TemporaryLeaf(attempt), target);
+    const int err = made->Create();
+    if (err == EEXIST) continue;
+    if (err != 0) return Failed(err);
+    replacement = std::move(made);
+    return {};
+  }
+  return Failed(EEXIST);
+}
+
+HostStatus PosixLrcHost::WriteStandardOutput(std::string_view bytes) {
+  const std::string_view pieces[] = {bytes};
+  const int err = WriteAll(STDOUT_FILENO, pieces);
+  return err == 0 ? HostStatus() : Failed(err);
+}
+
+void PosixLrcHost::WriteError(std::span<const std::string_view> pieces) {
+  WriteAll(STDERR_FILENO, pieces);
+}
+
+}  // namespace verslab

@@ -1,0 +1,444 @@
+// verslab-lrc as a user runs it: statuses, messages, the files a batch
+// leaves, breaks and a full disk. VERSLAB_LRC_TEST_TOOL puts another build
+// in its place (the Windows one under wine, with VERSLAB_TEST_LAUNCHER):
+// LrcCommand holds what every host shows alike, LrcCommandOnPosix what
+// only POSIX shows (the system's words, the detector, terminals, modes,
+// signals, mounts).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lrc/messages.h"
+#include "support/fixtures.h"
+#include "support/kar_builder.h"
+#include "support/own_mount.h"
+#include "support/tool_run.h"
+#include "timed/timed_lyric.h"
+
+#ifndef VERSLAB_LRC_BINARY
+#error "VERSLAB_LRC_BINARY must name the built verslab-lrc"
+#endif
+
+namespace verslab::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path LrcTool() {
+  const char* other = std::getenv("VERSLAB_LRC_TEST_TOOL");
+  return other != nullptr && *other != '\0' ? other : VERSLAB_LRC_BINARY;
+}
+
+ToolResult RunLrc(const fs::path& dir, const std::vector<std::string>& args, RunOptions options = {}) {
+  options.tool = LrcTool();
+  return RunVerslab(dir, args, options);
+}
+
+// What the engine itself makes of `file`: the command must write exactly
+// that.
+std::string EngineLrc(const Bytes& file, bool words = false) {
+  timed::TimedLyricReader reader;
+  reader.Feed(file);
+  const timed::TimedLyric lyric = reader.Finish();
+  return timed::RenderLrc(lyric, timed::BuiltInTranscoder("windows-1252").get(), {.words = words});
+}
+
+std::string WhyNone(const Bytes& file) {
+  timed::TimedLyricReader reader;
+  reader.Feed(file);
+  return std::string(reader.Finish().whyNone);
+}
+
+Bytes OtherSong() {
+  return KarFile({TrackBuilder().Text("@KOther").Chunk(),
+                  TrackBuilder().Text("\\Sing").Note(60, 480).Text(" a/").Note(62, 240).Text("song").Chunk()});
+}
+Bytes Silent() { return KarFile({TrackBuilder().Note(60, 96).Note(62, 96).Chunk()}); }
+
+const std::string kTryHelp = std::string(lrc::messages::kTryHelp) + "\n";
+
+// In a listing, a folder; anything else that is no file shows as "<other>".
+const std::string kFolder = "<folder>";
+
+// Every file in `dir` and its bytes.
+std::map<std::string, std::string> Listing(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    files[name] = entry.is_regular_file() ? ReadText(entry.path()) : entry.is_directory() ? kFolder : "<other>";
+  }
+  return files;
+}
+
+struct Case {
+  std::string what;
+  std::map<std::string, std::string> before;  // the folder's files
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+  std::string out;
+  std::map<std::string, std::string> after;  // the folder's files, nothing else
+};
+
+void Check(const Case& c) {
+  SCOPED_TRACE(c.what);
+  TempDir dir;
+  for (const auto& [name, bytes] : c.before) {
+    if (bytes == kFolder) {
+      fs::create_directory(dir / name);
+    } else {
+      WriteFile(dir / name, BytesOf(bytes));
+    }
+  }
+  const ToolResult r = RunLrc(dir.path(), c.args);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.console, c.err);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(Listing(dir.path()), c.after) << "no temporary file, no half file, the inputs unchanged";
+}
+
+const std::string kSong = AsText(SongFile());
+const std::string kOther = AsText(OtherSong());
+const std::string kSilent = AsText(Silent());
+
+TEST(LrcCommand, EveryEndOfABatch) {
+  const std::string songLrc = EngineLrc(SongFile());
+  const std::string otherLrc = EngineLrc(OtherSong());
+  ASSERT_NE(songLrc.find("Hello"), std::string::npos) << songLrc;
+  const Case cases[] = {
+      {"one file", {{"song.kar", kSong}}, {"song.kar"}, 0, "", "", {{"song.kar", kSong}, {"song.lrc", songLrc}}},
+      {"any extension, or none",
+       {{"a.mid", kSong}, {"b", kOther}},
+       {"a.mid", "b"},
+       0,
+       "",
+       "",
+       {{"a.mid", kSong}, {"a.lrc", songLrc}, {"b", kOther}, {"b.lrc", otherLrc}}},
+      {"a batch with a file without words: the others are written",
+       {{"a.kar", kSong}, {"b.kar", kSilent}, {"c.kar", kOther}},
+       {"a.kar", "b.kar", "c.kar"},
+       1,
+       "verslab-lrc: b.kar: no words: " + WhyNone(Silent()) + "\n",
+       "",
+       {{"a.kar", kSong}, {"a.lrc", songLrc}, {"b.kar", kSilent}, {"c.kar", kOther}, {"c.lrc", otherLrc}}},
+      {"an existing .lrc is left alone and named, the others go on",
+       {{"song.kar", kSong}, {"song.lrc", "old"}, {"other.kar", kOther}},
+       {"song.kar", "other.kar"},
+       1,
+       "verslab-lrc: song.lrc: already exists, left alone (--force replaces it)\n",
+       "",
+       {{"song.kar", kSong}, {"song.lrc", "old"}, {"other.kar", kOther}, {"other.lrc", otherLrc}}},
+      {"--force replaces it",
+       {{"song.kar", kSong}, {"song.lrc", "old"}},
+       {"--force", "song.kar"},
+       0,
+       "",
+       "",
+       {{"song.kar", kSong}, {"song.lrc", songLrc}}},
+      {"-f as well",
+       {{"song.kar", kSong}, {"song.lrc", "old"}},
+       {"song.kar", "-f"},
+       0,
+       "",
+       "",
+       {{"song.kar", kSong}, {"song.lrc", songLrc}}},
+      {"a karaoke file named .lrc is never replaced by its own .lrc",
+       {{"song.lrc", kSong}},
+       {"-f", "song.lrc"},
+       1,
+       "verslab-lrc: song.lrc: is the karaoke file itself, left alone\n",
+       "",
+       {{"song.lrc", kSong}}},
+      {"-o names the .lrc",
+       {{"song.kar", kSong}},
+       {"-o", "out.txt", "song.kar"},
+       0,
+       "",
+       "",
+       {{"song.kar", kSong}, {"out.txt", songLrc}}},
+      {"-o - is standard output", {{"song.kar", kSong}}, {"-o", "-", "song.kar"}, 0, "", songLrc, {{"song.kar", kSong}}},
+      {"--words", {{"song.kar", kSong}}, {"--words", "-o-", "song.kar"}, 0, "", EngineLrc(SongFile(), true),
+       {{"song.kar", kSong}}},
+      {"-- ends the options",
+       {{"-f.kar", kSong}},
+       {"--", "-f.kar"},
+       0,
+       "",
+       "",
+       {{"-f.kar", kSong}, {"-f.lrc", songLrc}}},
+      {"--help", {}, {"--help"}, 0, "", std::string(lrc::messages::kHelp), {}},
+      {"--version", {}, {"--version"}, 0, "", "verslab-lrc " VERSLAB_VERSION "\n", {}},
+      {"a usage error writes nothing",
+       {{"a.kar", kSong}, {"b.kar", kOther}},
+       {"-o", "x.lrc", "a.kar", "b.kar"},
+       2,
+       "verslab-lrc: option '-o' takes one FILE only\n" + kTryHelp,
+       "",
+       {{"a.kar", kSong}, {"b.kar", kOther}}},
+      {"no FILE", {}, {"--words"}, 2, "verslab-lrc: no FILE given\n" + kTryHelp, "", {}},
+      {"an unknown option", {{"a.kar", kSong}}, {"-q", "a.kar"}, 2, "verslab-lrc: unknown option '-q'\n" + kTryHelp,
+       "", {{"a.kar", kSong}}},
+      {"an encoding nobody knows",
+       {{"a.kar", kSong}},
+       {"--encoding", "no-such-code", "a.kar"},
+       2,
+       "verslab-lrc: unknown encoding 'no-such-code'\n" + kTryHelp,
+       "",
+       {{"a.kar", kSong}}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// The system's own words for what went wrong, which differ by host.
+TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
+  const std::string songLrc = EngineLrc(SongFile());
+  const Case cases[] = {
+      {"a file that is not there",
+       {{"a.kar", kSong}},
+       {"missing.kar", "a.kar"},
+       1,
+       "verslab-lrc: missing.kar: No such file or directory\n",
+       "",
+       {{"a.kar", kSong}, {"a.lrc", songLrc}}},
+      {"a folder in the .lrc's place, even with --force",
+       {{"a.kar", kSong}, {"a.lrc", kFolder}},
+       {"-f", "a.kar"},
+       1,
+       "verslab-lrc: a.lrc: Is a directory\n",
+       "",
+       {{"a.kar", kSong}, {"a.lrc", kFolder}}},
+      {"a folder as the karaoke file",
+       {{"dir.kar", kFolder}},
+       {"dir.kar"},
+       1,
+       "verslab-lrc: dir.kar: Is a directory\n",
+       "",
+       {{"dir.kar", kFolder}}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// The words' encodings: UTF-8 kept, others named or detected.
+TEST(LrcCommand, WordsInEveryEncodingBecomeUtf8) {
+  // "Привет, как дела? Это песня о любви." in Windows-1251, then in UTF-8.
+  const std::string cp1251 =
+      "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? \xDD\xF2\xEE \xEF\xE5\xF1\xED\xFF \xEE "
+      "\xEB\xFE\xE1\xE2\xE8.";
+  const std::string utf8 =
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBA\xD0\xB0\xD0\xBA \xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB0? "
+      "\xD0\xAD\xD1\x82\xD0\xBE \xD0\xBF\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F \xD0\xBE "
+      "\xD0\xBB\xD1\x8E\xD0\xB1\xD0\xB2\xD0\xB8.";
+  const auto song = [](const std::string& words) {
+    return KarFile({TrackBuilder().Text("@KWords").Chunk(), TrackBuilder().Text("\\" + words).Note(60, 96).Chunk()});
+  };
+  struct Row {
+    std::string words;
+    std::vector<std::string> options;
+    std::string line;  // the .lrc's line of words
+  };
+  const Row rows[] = {
+      {utf8, {}, utf8},
+      {cp1251, {"--encoding", "windows-1251"}, utf8},
+      {cp1251, {"--encoding=CP1251"}, utf8},
+      {"caf\xE9 \xE0 la cr\xE8me", {}, "caf\xC3\xA9 \xC3\xA0 la cr\xC3\xA8me"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    TempDir dir;
+    WriteFile(dir / "song.kar", song(row.words));
+    std::vector<std::string> args = row.options;
+    args.insert(args.end(), {"-o", "-", "song.kar"});
+    const ToolResult r = RunLrc(dir.path(), args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, "");
+    EXPECT_NE(r.out.find("]" + row.line + "\n"), std::string::npos) << r.out;
+  }
+}
+
+// libuchardet finds a change of script without being told.
+TEST(LrcCommandOnPosix, TheDetectorFindsCyrillicWords) {
+  TempDir dir;
+  const std::string cp1251 =
+      "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? \xDD\xF2\xEE \xEF\xE5\xF1\xED\xFF \xEE "
+      "\xEB\xFE\xE1\xE2\xE8.";
+  WriteFile(dir / "song.kar",
+            KarFile({TrackBuilder().Text("@KWords").Chunk(), TrackBuilder().Text("\\" + cp1251).Note(60, 96).Chunk()}));
+  const ToolResult r = RunLrc(dir.path(), {"-o", "-", "song.kar"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("]\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "), std::string::npos) << r.out;
+}
+
+// On a terminal a name's control bytes show in their display form, as
+// verslab shows them; in a file or pipe they stay as they are.
+TEST(LrcCommandOnPosix, NamesOnATerminalInTheirDisplayForm) {
+  TempDir dir;
+  const std::string name = "bad\x1b[2Jname.kar";
+  RunOptions options;
+  options.tool = LrcTool();
+  options.errorsOnTerminal = true;
+  const TerminalResult onTerminal = RunVerslabOnTerminal(dir.path(), {name}, options);
+  EXPECT_EQ(onTerminal.status, 1);
+  EXPECT_EQ(onTerminal.console, "verslab-lrc: bad^[[2Jname.kar: No such file or directory\n");
+  const ToolResult elsewhere = RunLrc(dir.path(), {name});
+  EXPECT_EQ(elsewhere.console, "verslab-lrc: " + name + ": No such file or directory\n");
+}
+
+// A batch that outlasts a second shows its progress on a terminal, and
+// takes it away for a message and at the end.
+TEST(LrcCommandOnPosix, ALongBatchOnATerminalShowsItsProgress) {
+  TempDir dir;
+  WriteFile(dir / "a.kar", SongFile());
+  WriteFile(dir / "c.kar", OtherSong());
+  ASSERT_EQ(mkfifo((dir / "b.kar").c_str(), 0644), 0);
+  const int writer = open((dir / "b.kar").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  // The song arrives after a second and a half; then its end.
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const Bytes song = SongFile();
+    EXPECT_EQ(write(writer, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+    close(writer);
+  });
+  RunOptions options;
+  options.tool = LrcTool();
+  options.errorsOnTerminal = true;
+  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "missing.kar", "c.kar"}, options);
+  late.join();
+  EXPECT_EQ(r.status, 1);
+  const std::string blank = "\r" + std::string(std::string_view("verslab-lrc: 2 of 4 files").size(), ' ') + "\r";
+  // Taken away for the message, and back after the next file.
+  EXPECT_EQ(r.console, "\rverslab-lrc: 2 of 4 files" + blank +
+                           "verslab-lrc: missing.kar: No such file or directory\n"
+                           "\rverslab-lrc: 3 of 4 files" + blank);
+  EXPECT_TRUE(fs::exists(dir / "c.lrc"));
+}
+
+// A new .lrc gets the mode any new file gets; a replaced one as well.
+TEST(LrcCommandOnPosix, TheLrcHasTheModeOfANewFile) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  TempDir dir;
+  WriteFile(dir / "song.kar", SongFile());
+  WriteFile(dir / "song.lrc", BytesOf("old"));
+  fs::permissions(dir / "song.lrc", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(RunLrc(dir.path(), {"-f", "song.kar"}).status, 0);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "song.lrc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// Waits until `dir` holds an entry whose name starts with `prefix`.
+bool AwaitEntry(const fs::path& dir, const std::string& prefix) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().filename().string().starts_with(prefix)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// The batch is stopped while it reads its second file, whose temporary
+// .lrc exists by then: the first .lrc is whole, the old second one stays,
+// nothing else is left, and the tool dies of the signal, so that a shell
+// stops its loop too.
+TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    WriteFile(dir / "a.kar", SongFile());
+    WriteFile(dir / "c.kar", OtherSong());
+    WriteFile(dir / "b.lrc", BytesOf("old"));
+    ASSERT_EQ(mkfifo((dir / "b.kar").c_str(), 0644), 0);
+    // Held open for writing, so that the tool's open does not wait for a
+    // writer and the tool reaches the read, its temporary file made.
+    const int writer = open((dir / "b.kar").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "MThd", 4), 4);
+    RunOptions options;
+    bool sawTemporary = false;
+    options.whileRunning = [&](pid_t pid, const Session&) {
+      // a.lrc renamed into place first, so that the temporary file is b's.
+      sawTemporary = AwaitEntry(dir.path(), "a.lrc") && AwaitEntry(dir.path(), ".verslab-lrc-");
+      kill(pid, sig);
+    };
+    const ToolResult r = RunLrc(dir.path(), {"-f", "a.kar", "b.kar", "c.kar"}, options);
+    close(writer);
+    EXPECT_TRUE(sawTemporary);
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_EQ(r.console, "");
+    std::map<std::string, std::string> after = Listing(dir.path());
+    after.erase("b.kar");
+    EXPECT_EQ(after, (std::map<std::string, std::string>{
+                         {"a.kar", kSong}, {"a.lrc", EngineLrc(SongFile())}, {"b.lrc", "old"}, {"c.kar", kOther}}));
+  }
+}
+
+// Words beyond the memory the batch may have: that file fails alone, with
+// nothing of it left, and the batch goes on.
+TEST(LrcCommandOnPosix, WordsBeyondMemoryFailThatFileAlone) {
+#ifdef VERSLAB_SANITIZED
+  GTEST_SKIP() << "sanitizer runtimes cannot start under a small data limit";
+#endif
+  TrackBuilder lyric;
+  lyric.Text("\\Start");
+  const std::string line(90, 'w');
+  for (int i = 0; i < 300000; ++i) lyric.Text("/" + line);
+  TempDir dir;
+  WriteFile(dir / "huge.kar", KarFile({TrackBuilder().Text("@KHuge").Chunk(), lyric.Chunk()}));
+  WriteFile(dir / "song.kar", SongFile());
+  RunOptions options;
+  // Less than the words alone, 27 MB; ample for a song.
+  options.dataLimit = 24 << 20;
+  const ToolResult r = RunLrc(dir.path(), {"huge.kar", "song.kar"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, "verslab-lrc: huge.kar: " + std::string(lrc::messages::kOutOfMemory) + "\n");
+  EXPECT_FALSE(fs::exists(dir / "huge.lrc"));
+  EXPECT_EQ(ReadText(dir / "song.lrc"), EngineLrc(SongFile()));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 3u) << "huge.kar, song.kar and song.lrc alone";
+}
+
+// A song whose .lrc outgrows a file system of 8 KiB.
+Bytes LongSong() {
+  TrackBuilder lyric;
+  lyric.Text("\\Start");
+  for (int i = 0; i < 1500; ++i) lyric.Note(60, 48).Text("/A line of the long song");
+  return KarFile({TrackBuilder().Text("@KLong").Chunk(), lyric.Chunk()});
+}
+
+TEST(LrcCommandOnPosix, AFullDiskLeavesTheOldLrcAndNothingElse) {
+  TempDir dir;
+  OwnMount tiny(dir / "tiny", "size=8k");
+  if (!tiny.mounted()) GTEST_SKIP() << "mounting is not allowed here";
+  WriteFile(dir / "long.kar", LongSong());
+  WriteFile(dir / "song.kar", SongFile());
+  WriteFile(dir / "tiny" / "long.lrc", BytesOf("old"));
+  ASSERT_GT(EngineLrc(LongSong()).size(), 16000u);
+  // Each .lrc is beside the name of its input: through the link, the long
+  // one goes to tiny/.
+  fs::create_symlink("../long.kar", dir / "tiny" / "long.kar");
+  const ToolResult r = RunLrc(dir.path(), {"-f", "tiny/long.kar", "song.kar"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, "verslab-lrc: tiny/long.lrc: No space left on device\n");
+  EXPECT_EQ(Listing(dir / "tiny"), (std::map<std::string, std::string>{{"long.kar", AsText(LongSong())},
+                                                                         {"long.lrc", "old"}}));
+  EXPECT_EQ(ReadText(dir / "song.lrc"), EngineLrc(SongFile()));
+}
+
+}  // namespace
+}  // namespace verslab::testing

@@ -1,0 +1,69 @@
+// The man page and the README quote verslab-lrc's messages as it writes
+// them; the texts come from the code itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "lrc/messages.h"
+#include "support/unroff.h"
+
+namespace verslab::lrc {
+namespace {
+
+std::string Read(const char* path) {
+  std::ifstream in(std::filesystem::path(VERSLAB_SOURCE_DIR) / path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(LrcDocuments, QuoteTheMessages) {
+  using namespace messages;
+  const std::string program(kProgram);
+  const std::string quoted[] = {
+      program + ": song.lrc: " + std::string(kAlreadyExists),
+      program + ": song.lrc: " + std::string(kWouldReplaceInput),
+      program + ": song.kar: " + std::string(kNoWords),
+      program + ": song.kar: " + std::string(kOutOfMemory),
+      program + ": " + std::string(kStandardOutput) + ": ",
+      program + ": 12" + std::string(kProgressOf) + "340" + std::string(kProgressFiles),
+  };
+  const std::string manPage = Unroff(Read("docs/verslab-lrc.1"));
+  for (const std::string& text : quoted) EXPECT_NE(manPage.find(text), std::string::npos) << text;
+  const std::string readme = Read("README.md");
+  EXPECT_NE(readme.find("`" + program + ": 12" + std::string(kProgressOf) + "340" + std::string(kProgressFiles) + "`"),
+            std::string::npos);
+  EXPECT_NE(readme.find("`" + program + ": NAME: what happened`"), std::string::npos);
+}
+
+// Every option the help names, the man page names too.
+TEST(LrcDocuments, TheManPageHasEveryOptionOfTheHelp) {
+  const std::string manPage = Unroff(Read("docs/verslab-lrc.1"));
+  // The words of the tag lines, the line after each .TP, in OPTIONS.
+  std::set<std::string> tagWords;
+  std::istringstream lines(manPage.substr(manPage.find(".SH OPTIONS")));
+  for (std::string line, before; std::getline(lines, line); before = line) {
+    if (line.starts_with(".SH") && !line.starts_with(".SH OPTIONS")) break;
+    if (before != ".TP") continue;
+    std::replace(line.begin(), line.end(), '"', ' ');
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream words(line);
+    for (std::string word; words >> word;) tagWords.insert(word);
+  }
+  const struct {
+    std::string name, value;
+  } options[] = {{"-o", ""}, {"--output", " OUT"}, {"-f", ""},        {"--force", ""}, {"--words", ""},
+                 {"--encoding", " NAME"}, {"--help", ""}, {"--version", ""}, {"--", ""}};
+  for (const auto& option : options) {
+    EXPECT_NE(std::string(messages::kHelp).find(" " + option.name + option.value), std::string::npos) << option.name;
+    EXPECT_TRUE(tagWords.contains(option.name)) << option.name;
+  }
+}
+
+}  // namespace
+}  // namespace verslab::lrc
