@@ -10,9 +10,13 @@
   // The page draws for this long in a frame and leaves the rest to the
   // browser, so that it answers at any count of files.
   const kDrawMsPerFrame = 8;
+  // Cards on the list at a time: the browser's work for each frame grows
+  // with the cards on the page, even those out of sight.
+  const kPageRows = 500;
   // Files handed to the worker ahead of its answers: enough to keep it busy,
   // few enough that handing them over never holds the page up.
   const kFilesInFlight = 64;
+  const kSendMsPerTask = 4;
   // A large lyric is read back from its Blob in slices of this size.
   const kSliceBytes = 4 << 20;
   const kEmptyLyricNotes = {
@@ -45,7 +49,7 @@
         jobs.delete(data.id);
         job.reject(new Error(data.error));
       }
-      send();
+      askToSend();
     };
     worker.onerror = (event) => {
       event.preventDefault();
@@ -59,18 +63,31 @@
     };
   }
 
-  function send() {
-    while (sentAt < toSend.length && jobs.size < kFilesInFlight) {
+  // Handing a picked file over costs the page a fraction of a millisecond
+  // (the browser looks the file up), so it is done a few milliseconds at a
+  // time, in tasks of its own.
+  let sendAsked = false;
+  function askToSend() {
+    if (sendAsked) return;
+    sendAsked = true;
+    setTimeout(sendSome, 0);
+  }
+  function sendSome() {
+    sendAsked = false;
+    const until = performance.now() + kSendMsPerTask;
+    while (sentAt < toSend.length && jobs.size < kFilesInFlight && performance.now() < until) {
       const job = toSend[sentAt++];
       if (job.cancelled) continue;
       jobs.set(job.id, job);
       worker.postMessage({id: job.id, file: job.file});
     }
     if (sentAt === toSend.length) toSend.length = sentAt = 0;
+    else if (jobs.size < kFilesInFlight) askToSend();
   }
 
-  // Resolves with what the worker found: the lyric as a Blob, its first bytes
-  // as `head`, its size and its count of lines.
+  // Resolves with what the worker found: the lyric's first bytes as `head`,
+  // the whole as a Blob (null when the head is the whole), its size and its
+  // count of lines.
   function rip(file, onProgress) {
     if (!(file instanceof Blob) || typeof file.name !== 'string') {
       return {promise: Promise.reject(new TypeError('verslabRip needs a File'))};
@@ -79,12 +96,12 @@
     const job = {id: nextJob++, file, onProgress, cancelled: false};
     job.promise = new Promise((resolve, reject) => Object.assign(job, {resolve, reject}));
     toSend.push(job);
-    send();
+    askToSend();
     return job;
   }
 
-  const wholeLyric = async (result) => result.size === result.head.length ? result.head
-                                                                          : new Uint8Array(await result.lyric.arrayBuffer());
+  const wholeLyric = async (result) => result.lyric === null ? result.head
+                                                             : new Uint8Array(await result.lyric.arrayBuffer());
 
   // {lyricName, status, report, lyric, console, emptyLyric}: lyricName is
   // null when the console tool would leave no lyric file.
@@ -150,7 +167,8 @@
     }
     return parent;
   }
-  const count = (n, one, many) => `${n.toLocaleString('en')} ${n === 1 ? one : many}`;
+  const number = new Intl.NumberFormat('en');
+  const count = (n, one, many) => `${number.format(n)} ${n === 1 ? one : many}`;
 
   // Names that unpack alike everywhere: Windows refuses these characters,
   // control characters and these device names; Linux and macOS take 255
@@ -196,9 +214,12 @@
     return {name: safe, why};
   }
 
-  // The rows in the order added; each draws its card when its turn comes.
+  // The rows in the order added. The list shows a page of them, and a card
+  // is made when its row comes onto the page or changes, a frame's share at
+  // a time: a result costs the same however long the list is.
   let rows = [];
-  const toDraw = [];
+  let firstShown = 0;
+  let toDraw = [];
   let drawAt = 0;
   let drawAsked = false;
   const totals = {files: 0, lyricFiles: 0, failed: 0, noLyricFile: 0, waiting: 0, zipped: 0};
@@ -210,22 +231,27 @@
   function addFiles(files) {
     if (files.length === 0) return;
     $('results').hidden = false;
+    const added = rows;
     for (const file of files) {
-      const row = {file, li: null, progress: null, result: null, error: null, drawn: false, zipName: null};
+      const row = {file, index: rows.length, li: null, progress: null, drawn: null, result: null, error: null, picked: 1,
+        saved: null, zipName: null};
       rows.push(row);
       ++totals.files;
       ++totals.waiting;
       row.job = rip(file, (bytes) => {
         if (row.progress) row.progress.value = bytes;
       });
-      const done = rows;
-      row.job.promise.then((result) => found(row, result, done), (error) => failed(row, error, done));
+      row.job.promise.then((result) => found(row, result, added), (error) => failed(row, error, added));
       askToDraw(row);
     }
   }
 
   function askToDraw(row) {
     toDraw.push(row);
+    askForFrame();
+  }
+
+  function askForFrame() {
     if (drawAsked) return;
     drawAsked = true;
     // A hidden page gets no frames: its timers go on, if slowly.
@@ -239,38 +265,75 @@
     while (drawAt < toDraw.length && performance.now() < until) draw(toDraw[drawAt++]);
     if (drawAt === toDraw.length) toDraw.length = drawAt = 0;
     updateSummary();
-    if (toDraw.length > 0) {
-      drawAsked = true;
-      if (document.hidden) setTimeout(drawSome, 0);
-      else requestAnimationFrame(drawSome);
-    }
+    if (toDraw.length > 0) askForFrame();
   }
 
-  async function found(row, result, done) {
-    if (done !== rows) return;
+  const onPage = (row) => rows[row.index] === row && row.index >= firstShown && row.index < firstShown + kPageRows;
+
+  // The row's card as the row now stands, in its place on the page.
+  function draw(row) {
+    if (!onPage(row)) return;
+    const state = row.result ? `done ${row.picked}` : row.error ? 'error' : 'waiting';
+    if (row.drawn === state) return;
+    row.progress = null;
+    const card = row.result ? resultCard(row) : row.error ? errorCard(row) : waitingCard(row);
+    if (row.li) row.li.replaceWith(card);
+    else $('list').append(card);
+    row.li = card;
+    row.drawn = state;
+  }
+
+  function showPage(first) {
+    for (const row of rows.slice(firstShown, firstShown + kPageRows)) {
+      row.li = row.progress = row.drawn = null;
+    }
+    firstShown = first;
+    $('list').replaceChildren();
+    toDraw = rows.slice(first, first + kPageRows);
+    drawAt = 0;
+    askForFrame();
+  }
+
+  async function found(row, result, added) {
+    if (added !== rows) return;
     const key = `${row.file.name}\0${row.file.size}`;
     const alike = byNameAndSize.get(key) ?? [];
-    // The same file again gives the same card: it is not listed twice.
+    // The same file again gives the same card, which is not listed twice.
     for (const other of alike) {
       if (await sameResult(other.result, result)) {
-        if (done !== rows) return;
-        row.again = other;
-        break;
+        if (added === rows) pickedAgain(row, other);
+        return;
       }
     }
-    if (done !== rows) return;
-    if (!row.again) byNameAndSize.set(key, [...alike, row]);
+    if (added !== rows) return;
+    byNameAndSize.set(key, [...alike, row]);
     row.result = result;
     --totals.waiting;
-    if (row.again) --totals.files;
-    else if (result.lyricName === null) ++totals.noLyricFile;
+    if (result.lyricName === null) ++totals.noLyricFile;
     else if (result.status !== 0) ++totals.failed;
     else ++totals.lyricFiles;
+    if (result.lyricName !== null) {
+      row.saved = safeName(result.lyricName);
+      row.zipName = zipName(row.saved.name);
+      ++totals.zipped;
+    }
     askToDraw(row);
   }
 
-  function failed(row, error, done) {
-    if (done !== rows) return;
+  function pickedAgain(row, first) {
+    --totals.waiting;
+    --totals.files;
+    ++first.picked;
+    rows.splice(row.index, 1);
+    for (let i = row.index; i < rows.length; ++i) rows[i].index = i;
+    row.li?.remove();
+    // Every row after it moved up by one: the page is drawn again.
+    if (row.index < firstShown + kPageRows) showPage(firstShown < rows.length ? firstShown : 0);
+    askToDraw(first);
+  }
+
+  function failed(row, error, added) {
+    if (added !== rows) return;
     row.error = error;
     --totals.waiting;
     ++totals.failed;
@@ -281,7 +344,7 @@
     for (const key of ['lyricName', 'status', 'report', 'console', 'emptyLyric', 'size', 'lines']) {
       if (a[key] !== b[key]) return false;
     }
-    if (a.head && b.head && a.size === a.head.length) return sameBytes(a.head, b.head);
+    if (a.lyric === null) return sameBytes(a.head, b.head);
     for (let at = 0; at < a.size; at += kSliceBytes) {
       const [x, y] = await Promise.all([a, b].map((r) => r.lyric.slice(at, at + kSliceBytes).arrayBuffer()));
       if (!sameBytes(new Uint8Array(x), new Uint8Array(y))) return false;
@@ -294,45 +357,24 @@
     return true;
   }
 
-  // Brings the row's card to where the row stands: made, then finished.
-  function draw(row) {
-    if (row.drawn) return;
-    if (row.again) {
-      row.li?.remove();
-      row.drawn = true;
-      markAgain(row.again);
-      return;
-    }
-    if (!row.li) {
-      const {file} = row;
-      const li = element('li', 'file');
-      li.dataset.state = 'waiting';
-      const head = element('div', 'head');
-      head.append(nameElement(file.name, 'name'), element('span', 'size', count(file.size, 'byte', 'bytes')));
-      li.append(head);
-      row.li = li;
-      if (!row.result && !row.error) {
-        row.progress = element('progress');
-        row.progress.max = Math.max(file.size, 1);
-        row.progress.value = 0;
-        row.progress.setAttribute('aria-label', `Reading ${shownName(file.name)}`);
-        li.append(row.progress);
-      }
-      $('list').append(li);
-    }
-    if (row.result) showResult(row);
-    else if (row.error) showError(row);
+  function cardHead(row, state) {
+    const {file} = row;
+    const li = element('li', 'file');
+    li.dataset.state = state;
+    const head = element('div', 'head');
+    head.append(nameElement(file.name, 'name'), element('span', 'size', count(file.size, 'byte', 'bytes')));
+    li.append(head);
+    return li;
   }
 
-  function markAgain(row) {
-    let again = row.li.querySelector('.again');
-    if (!again) {
-      again = element('p', 'again');
-      row.li.querySelector('.head').after(again);
-      row.picked = 1;
-    }
-    ++row.picked;
-    again.textContent = `Picked ${row.picked} times: the same file, the same lyric each time.`;
+  function waitingCard(row) {
+    const li = cardHead(row, 'waiting');
+    row.progress = element('progress');
+    row.progress.max = Math.max(row.file.size, 1);
+    row.progress.value = 0;
+    row.progress.setAttribute('aria-label', `Reading ${shownName(row.file.name)}`);
+    li.append(row.progress);
+    return li;
   }
 
   function outcomeLine(row) {
@@ -357,7 +399,7 @@
   }
 
   function lyricDetails(result) {
-    const whole = result.size === result.head.length;
+    const whole = result.lyric === null;
     const pieces = decode(result.head, whole).split('\r\n');
     // The piece after the last line end: nothing, or a line cut short.
     const last = pieces.pop();
@@ -379,12 +421,11 @@
     return details;
   }
 
-  function showResult(row) {
-    const {li, result, file} = row;
-    row.progress?.remove();
-    row.progress = null;
-    li.dataset.state = 'done';
+  function resultCard(row) {
+    const {result, file} = row;
+    const li = cardHead(row, 'done');
     li.dataset.status = String(result.status);
+    if (row.picked > 1) li.append(element('p', 'again', `Picked ${number.format(row.picked)} times: the same file, the same lyric each time.`));
     li.append(outcomeLine(row));
     const consoleText = element('pre', 'console');
     li.append(withNames(consoleText, trimmedLines(result.console).map(shownName).join('\n'),
@@ -393,14 +434,10 @@
     if (result.emptyLyric) li.append(element('p', 'note', kEmptyLyricNotes[result.emptyLyric]));
 
     if (result.lyricName !== null) {
-      const saved = safeName(result.lyricName);
-      row.zipName = zipName(saved.name);
-      ++totals.zipped;
+      const {saved, zipName} = row;
       const renamed = [];
       if (saved.why.length > 0) renamed.push(['Saved as ', saved.name, ` (${saved.why.join('; ')})`]);
-      if (row.zipName !== saved.name) {
-        renamed.push(['In the zip as ', row.zipName, ', as another lyric file here has the same name']);
-      }
+      if (zipName !== saved.name) renamed.push(['In the zip as ', zipName, ', as another lyric file here has the same name']);
       for (const [before, name, after] of renamed) {
         const p = element('p', 'renamed');
         p.append(before, nameElement(name), after);
@@ -409,22 +446,20 @@
       if (result.size > 0) li.append(lyricDetails(result));
       const link = element('a', 'download');
       link.append('Download ', nameElement(saved.name));
-      link.href = URL.createObjectURL(result.lyric);
+      // The Blob and its address are made when the link is first pointed
+      // at or reached: thousands of them would slow the list down.
+      link.href = '#';
       link.download = saved.name;
+      links.set(link, result);
       li.append(link);
     }
-    // The card keeps what it shows; the bytes stay only when they are the
-    // whole lyric, for the zip.
-    if (result.size !== result.head.length) result.head = null;
-    row.drawn = true;
+    return li;
   }
 
-  function showError(row) {
-    row.progress?.remove();
-    row.progress = null;
-    row.li.dataset.state = 'error';
-    row.li.append(element('p', 'outcome failed', row.error.message));
-    row.drawn = true;
+  function errorCard(row) {
+    const li = cardHead(row, 'error');
+    li.append(element('p', 'outcome failed', row.error.message));
+    return li;
   }
 
   // The safe name, with " (2)", " (3)" and so on before the ".txt" where
@@ -442,12 +477,17 @@
 
   function updateSummary() {
     const parts = [count(totals.files, 'file', 'files'), count(totals.lyricFiles, 'lyric file', 'lyric files')];
-    if (totals.failed > 0) parts.push(`${totals.failed.toLocaleString('en')} stopped with an error`);
-    if (totals.noLyricFile > 0) parts.push(`${totals.noLyricFile.toLocaleString('en')} with no lyric file`);
-    if (totals.waiting > 0) parts.push(`${totals.waiting.toLocaleString('en')} to go`);
+    if (totals.failed > 0) parts.push(`${number.format(totals.failed)} stopped with an error`);
+    if (totals.noLyricFile > 0) parts.push(`${number.format(totals.noLyricFile)} with no lyric file`);
+    if (totals.waiting > 0) parts.push(`${number.format(totals.waiting)} to go`);
     $('summary').textContent = parts.join(' · ');
     const button = $('download-all');
-    if (!button.dataset.busy) button.disabled = totals.waiting > 0 || toDraw.length > 0 || totals.zipped === 0;
+    if (!button.dataset.busy) button.disabled = totals.waiting > 0 || totals.zipped === 0;
+    $('pages').hidden = rows.length <= kPageRows;
+    $('page-range').textContent = `Files ${number.format(firstShown + 1)}–` +
+        `${number.format(Math.min(firstShown + kPageRows, rows.length))} of ${number.format(rows.length)}`;
+    $('previous').disabled = firstShown === 0;
+    $('next').disabled = firstShown + kPageRows >= rows.length;
   }
 
   function saveAs(blob, name) {
@@ -483,7 +523,7 @@
             const entry = new fflate.ZipDeflate(row.zipName, {level: 6});
             zip.add(entry);
             const {result} = row;
-            if (result.head) {
+            if (result.lyric === null) {
               entry.push(result.head, true);
             } else {
               for (let at = 0; at < result.size; at += kSliceBytes) {
@@ -509,14 +549,25 @@
     }
   }
 
+  const links = new WeakMap();
+  function readyLink(event) {
+    const link = event.target.closest?.('a.download');
+    if (!link || link.href.startsWith('blob:')) return;
+    const result = links.get(link);
+    link.href = URL.createObjectURL(result.lyric ?? new Blob([result.head], {type: 'text/plain'}));
+  }
+  for (const type of ['pointerover', 'focusin', 'click']) $('list').addEventListener(type, readyLink, true);
+
   function clear() {
     for (const row of rows) {
       row.job.cancelled = true;
       const href = row.li?.querySelector('a.download')?.href;
-      if (href) URL.revokeObjectURL(href);
+      if (href?.startsWith('blob:')) URL.revokeObjectURL(href);
     }
     rows = [];
-    toDraw.length = drawAt = 0;
+    firstShown = 0;
+    toDraw = [];
+    drawAt = 0;
     for (const key of Object.keys(totals)) totals[key] = 0;
     zipNames = new Set();
     byNameAndSize = new Map();
@@ -558,6 +609,12 @@
     addFiles([...event.dataTransfer.files]);
   });
 
+  const turnPage = (by) => {
+    showPage(firstShown + by);
+    $('results').scrollIntoView();
+  };
+  $('previous').addEventListener('click', () => turnPage(-kPageRows));
+  $('next').addEventListener('click', () => turnPage(kPageRows));
   $('download-all').addEventListener('click', downloadAll);
   $('clear').addEventListener('click', clear);
 })();

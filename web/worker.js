@@ -6,13 +6,15 @@
 
 // A call costs about a millisecond whatever its size, so slices of this size
 // bring the file in at the speed of the disk; one slice is held at a time.
-const kSliceBytes = 8 << 20;
+const kSliceBytes = 16 << 20;
 // The lyric is gathered into Blobs of this size, so that it is held once,
 // outside the worker's heap, however large it grows.
 const kChunkBytes = 1 << 20;
 // As much of the lyric as the page shows: its first 1,000 lines fit in it
 // unless they are long ones.
 const kHeadBytes = 256 << 10;
+// Small files read ahead hold at most this much at a time.
+const kReadAheadBytes = 32 << 20;
 const kProgressEveryMs = 50;
 // The engine's reasons for an empty lyric, by number.
 const kEmptyLyric = [null, 'no-marks', 'lyric-events', 'no-words'];
@@ -34,10 +36,23 @@ drain.port2.close();
 
 self.onmessage = (event) => {
   const {id, file} = event.data;
-  queue = queue.then(() => rip(id, file)).catch((error) => {
+  const early = readAhead(file);
+  queue = queue.then(() => rip(id, file, early)).catch((error) => {
     postMessage({id, error: String(error && error.message || error)});
   });
 };
+
+// A read costs a millisecond or more however small the file, so a small
+// file is read while the engine works on the ones before it. Resolves with
+// the bytes, or null when the browser cannot read the file.
+let aheadBytes = 0;
+function readAhead(file) {
+  if (file.size > kSliceBytes || aheadBytes + file.size > kReadAheadBytes) return null;
+  aheadBytes += file.size;
+  return file.arrayBuffer().then((bytes) => bytes, () => null).finally(() => {
+    aheadBytes -= file.size;
+  });
+}
 
 // The lyric as it arrives, 128 bytes at a time. One buffer serves every run.
 const chunk = new Uint8Array(kChunkBytes);
@@ -62,23 +77,34 @@ class Collector {
     }
   }
   seal() {
-    const bytes = chunk.subarray(0, this.filled);
-    // CR LF pairs, of which one may span two chunks.
+    this.countLines(chunk.subarray(0, this.filled));
+    this.parts.push(new Blob([chunk.subarray(0, this.filled)]));
+    this.filled = 0;
+  }
+  // CR LF pairs, of which one may span two pieces.
+  countLines(bytes) {
+    if (bytes.length === 0) return;
     if ((this.lastTwo & 0xff) === 13 && bytes[0] === 10) ++this.lineEnds;
     for (let cr = bytes.indexOf(13); cr !== -1; cr = bytes.indexOf(13, cr + 1)) {
       if (bytes[cr + 1] === 10) ++this.lineEnds;
     }
     for (const b of bytes.subarray(-2)) this.lastTwo = ((this.lastTwo << 8) | b) & 0xffff;
-    this.parts.push(new Blob([bytes]));
-    this.filled = 0;
   }
-  // {lyric: Blob, head: the first bytes, size, lines}; lines counts as
-  // splitting at each CR LF does, less an empty piece after the last.
+  // {lyric, head, size, lines}: `head` the first bytes, `lyric` a Blob of
+  // the whole, or null when the head is the whole (a Blob costs more than a
+  // small lyric is worth); `lines` counts as splitting at each CR LF does,
+  // less an empty piece after the last.
   take() {
-    if (this.filled > 0) this.seal();
+    let lyric = null;
+    if (this.size > kHeadBytes) {
+      if (this.filled > 0) this.seal();
+      lyric = this.parts.length === 1 ? this.parts[0] : new Blob(this.parts);
+    } else {
+      this.countLines(chunk.subarray(0, this.filled));
+    }
     const endsLine = this.size >= 2 && this.lastTwo === 0x0d0a;
     return {
-      lyric: this.parts.length === 1 ? this.parts[0] : new Blob(this.parts),
+      lyric,
       head: head.slice(0, Math.min(this.size, kHeadBytes)),
       size: this.size,
       lines: this.lineEnds + (this.size > 0 && !endsLine ? 1 : 0),
@@ -89,8 +115,10 @@ class Collector {
 // The File read a slice at a time, handed out in whatever counts the engine
 // asks for: every block is as it would be read straight from the file.
 class SliceReader {
-  constructor(file, onProgress) {
+  // `early`: the whole file read ahead, or null when it could not be read.
+  constructor(file, early, onProgress) {
     this.file = file;
+    this.early = early;
     this.onProgress = onProgress;
     this.slice = new Uint8Array(0);
     this.at = 0;
@@ -107,6 +135,12 @@ class SliceReader {
   // Reading the first slice is the open: a folder, or a file changed since
   // it was picked, cannot be read; a file deleted since reads as empty.
   open() {
+    if (this.early !== undefined) {
+      if (this.early === null) return 1;
+      this.slice = new Uint8Array(this.early);
+      this.next = this.slice.length;
+      return this.slice.length === this.file.size ? 0 : 1;
+    }
     try {
       this.refill();
       return this.slice.length === Math.min(this.file.size, kSliceBytes) ? 0 : 1;
@@ -142,11 +176,11 @@ class SliceReader {
   }
 }
 
-async function rip(id, file) {
+async function rip(id, file, early) {
   const current = await (engine ??= createVerslabEngine());
   const lyric = new Collector();
   let lastProgress = 0;
-  const reader = new SliceReader(file, (position) => {
+  const reader = new SliceReader(file, early === null ? undefined : await early, (position) => {
     const now = performance.now();
     if (now - lastProgress >= kProgressEveryMs) {
       lastProgress = now;

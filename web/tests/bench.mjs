@@ -1,11 +1,13 @@
 // The page's speed, not a test: a typical 50 KB song and a 100 MB file with
 // a syllable every 8 KB, ripped through verslabRip in headless Chromium from
 // files on disk (as picked) and from memory, in MB/s (10^6 bytes a second);
+// 1,000 and 10,000 small files picked at once, with the time until every
+// card is drawn and the longest gap between the page's 20 ms timer ticks;
 // then the native engine's rate in memory when build-bench/ has it.
 //
 //   node web/tests/bench.mjs [ROUNDS]
 import {spawnSync} from 'node:child_process';
-import {existsSync, rmSync, statSync} from 'node:fs';
+import {existsSync, readdirSync, rmSync, statSync} from 'node:fs';
 import {join} from 'node:path';
 
 import * as page from './support.mjs';
@@ -54,6 +56,27 @@ try {
       console.log(`${(name === 'song' ? 'song (50 KB)' : 'sparse (100 MB)').padEnd(16)} ` +
           `${String(size).padStart(11)} ${from.padEnd(7)} ${String(runs).padStart(5)} ` +
           `${ms.toFixed(2).padStart(10)} ${(size / 1e6 / (ms / 1e3)).toFixed(1).padStart(8)}`);
+    }
+  }
+
+  console.log(`\n${'files picked'.padEnd(16)} ${'all drawn ms'.padStart(13)} ${'longest gap ms'.padStart(15)}`);
+  for (const count of [1000, 10000]) {
+    const dir = page.makeDir(join(work, `many-${count}`));
+    page.makePageFiles('many', String(count), dir);
+    const paths = readdirSync(dir).map((name) => join(dir, name));
+    for (let round = 0; round < Math.max(1, Math.round(rounds / 2)); ++round) {
+      const {page: q} = await page.openPage(browser, page.fileUrl());
+      await page.startBeats(q);
+      await q.evaluate(() => { window.picked = performance.now(); });
+      await page.pickFiles(q, paths);
+      const ms = await q.waitForFunction((count) => {
+        const done = document.querySelectorAll('#list > li[data-state="done"]').length === count &&
+            !document.getElementById('download-all').disabled;
+        return done && performance.now() - window.picked;
+      }, {timeout: 600_000, polling: 20}, count).then((handle) => handle.jsonValue());
+      const gap = Math.max(...await page.stopBeats(q));
+      console.log(`${count.toLocaleString('en').padEnd(16)} ${ms.toFixed(0).padStart(13)} ${gap.toFixed(0).padStart(15)}`);
+      await q.close();
     }
   }
 } finally {

@@ -236,6 +236,27 @@ export function rendererMemory(browserPid) {
   return new Map([...memory].filter(([pid]) => descends(pid)));
 }
 
+// A 20 ms timer in the page, whose gaps show how long the page's main
+// thread was held up; stopBeats gives the gaps in ms.
+export function startBeats(page) {
+  return page.evaluate(() => {
+    window.beats = [];
+    let last = performance.now();
+    window.beatTimer = setInterval(() => {
+      const now = performance.now();
+      window.beats.push(now - last);
+      last = now;
+    }, 20);
+  });
+}
+
+export function stopBeats(page) {
+  return page.evaluate(() => {
+    clearInterval(window.beatTimer);
+    return window.beats;
+  });
+}
+
 export function makeDir(path) {
   mkdirSync(path, {recursive: true});
   return path;
