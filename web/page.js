@@ -13,6 +13,7 @@
   // Cards on the list at a time: the browser's work for each frame grows
   // with the cards on the page, even those out of sight.
   const kPageRows = 500;
+  const kRowsPerTask = 1000;
   // Files handed to the worker ahead of its answers: enough to keep it busy,
   // few enough that handing them over never holds the page up.
   const kFilesInFlight = 64;
@@ -171,14 +172,14 @@
   const count = (n, one, many) => `${number.format(n)} ${n === 1 ? one : many}`;
 
   // Names that unpack alike everywhere: Windows refuses these characters,
-  // control characters and these device names; Linux and macOS take 255
-  // bytes; Windows and macOS see names alike, case aside, as one name, and
-  // macOS a composed and a decomposed é as one.
+  // control characters and these device names; Linux takes 255 bytes, macOS
+  // 255 UTF-16 units decomposed; Windows and macOS see names alike, case
+  // aside, as one name, and macOS a composed and a decomposed é as one.
   const kRefused = /[\u0000-\u001f\u007f-\u009f\\/:*?"<>|]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
   const kDevice = /^(CON|PRN|AUX|NUL|COM[0-9¹²³]|LPT[0-9¹²³]|CONIN\$|CONOUT\$)$/i;
   const kNameBytes = 255;
   const utf8 = new TextEncoder();
-  const nameBytes = (name) => Math.max(utf8.encode(name).length, utf8.encode(name.normalize('NFD')).length);
+  const nameSize = (name) => Math.max(utf8.encode(name).length, name.normalize('NFD').length);
   const sameNameKey = (name) => name.normalize('NFC').toUpperCase().toLowerCase();
   const splitExtension = (name) => {
     const cut = name.endsWith('.txt') ? name.length - 4 : Math.max(0, name.length - 3);
@@ -187,7 +188,7 @@
   // The stem cut, whole characters at a time, until stem + tail fits.
   function fitted(stem, tail) {
     const points = [...stem];
-    while (points.length > 0 && nameBytes(points.join('') + tail) > kNameBytes) points.pop();
+    while (points.length > 0 && nameSize(points.join('') + tail) > kNameBytes) points.pop();
     return points.join('');
   }
 
@@ -206,7 +207,7 @@
       why.push(`Windows keeps the name ${safe.split('.')[0].trim().toUpperCase()} for a device`);
       safe = `_${safe}`;
     }
-    if (nameBytes(safe) > kNameBytes) {
+    if (nameSize(safe) > kNameBytes) {
       const [stem, extension] = splitExtension(safe);
       safe = fitted(stem, extension) + extension;
       why.push(`cut to the ${kNameBytes} bytes that a name may hold`);
@@ -228,11 +229,12 @@
   let zipNames = new Set();
   let byNameAndSize = new Map();
 
-  function addFiles(files) {
+  // Rows are made a thousand at a time, each thousand in a task of its own.
+  function addFiles(files, from = 0) {
     if (files.length === 0) return;
     $('results').hidden = false;
     const added = rows;
-    for (const file of files) {
+    for (const file of files.slice(from, from + kRowsPerTask)) {
       const row = {file, index: rows.length, li: null, progress: null, drawn: null, result: null, error: null, picked: 1,
         saved: null, zipName: null};
       rows.push(row);
@@ -243,6 +245,11 @@
       });
       row.job.promise.then((result) => found(row, result, added), (error) => failed(row, error, added));
       askToDraw(row);
+    }
+    if (from + kRowsPerTask < files.length) {
+      setTimeout(() => {
+        if (added === rows) addFiles(files, from + kRowsPerTask);
+      }, 0);
     }
   }
 
@@ -521,6 +528,11 @@
           let until = performance.now() + kDrawMsPerFrame;
           for (const row of rows.filter((r) => r.zipName !== null)) {
             const entry = new fflate.ZipDeflate(row.zipName, {level: 6});
+            // Made on Unix, a plain file that all may read: Info-ZIP would
+            // take the names of entries made on MS-DOS for code page 437,
+            // whatever their UTF-8 flag says.
+            entry.os = 3;
+            entry.attrs = 0o100644 * 0x10000;
             zip.add(entry);
             const {result} = row;
             if (result.lyric === null) {
@@ -585,8 +597,11 @@
   const pick = $('pick');
   $('pick-button').addEventListener('click', () => pick.click());
   pick.addEventListener('change', () => {
-    addFiles([...pick.files]);
+    const files = [...pick.files];
     pick.value = '';
+    // The browser has more to do for a pick of thousands when the event
+    // comes: the rows wait for a task of their own.
+    setTimeout(() => addFiles(files), 0);
   });
 
   // The whole page takes drops, so that a file that misses the zone is not

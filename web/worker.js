@@ -6,7 +6,7 @@
 
 // A call costs about a millisecond whatever its size, so slices of this size
 // bring the file in at the speed of the disk; one slice is held at a time.
-const kSliceBytes = 16 << 20;
+const kSliceBytes = 8 << 20;
 // The lyric is gathered into Blobs of this size, so that it is held once,
 // outside the worker's heap, however large it grows.
 const kChunkBytes = 1 << 20;

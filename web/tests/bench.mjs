@@ -59,7 +59,10 @@ try {
     }
   }
 
-  console.log(`\n${'files picked'.padEnd(16)} ${'all drawn ms'.padStart(13)} ${'longest gap ms'.padStart(15)}`);
+  // The browser takes the files in before the page sees them, holding its
+  // thread up all that while: the gap that counts starts with the page's.
+  console.log(`\n${'files picked'.padEnd(16)} ${'all done ms'.padStart(13)} ${'to the page ms'.padStart(14)} ` +
+      `${'longest gap ms'.padStart(15)}`);
   for (const count of [1000, 10000]) {
     const dir = page.makeDir(join(work, `many-${count}`));
     page.makePageFiles('many', String(count), dir);
@@ -67,15 +70,19 @@ try {
     for (let round = 0; round < Math.max(1, Math.round(rounds / 2)); ++round) {
       const {page: q} = await page.openPage(browser, page.fileUrl());
       await page.startBeats(q);
-      await q.evaluate(() => { window.picked = performance.now(); });
+      await q.evaluate(() => {
+        window.picked = performance.now();
+        document.getElementById('pick').addEventListener('change', () => {
+          window.pageSawFiles = performance.now();
+        }, {capture: true, once: true});
+      });
       await page.pickFiles(q, paths);
-      const ms = await q.waitForFunction((count) => {
-        const done = document.querySelectorAll('#list > li[data-state="done"]').length === count &&
-            !document.getElementById('download-all').disabled;
-        return done && performance.now() - window.picked;
-      }, {timeout: 600_000, polling: 20}, count).then((handle) => handle.jsonValue());
-      const gap = Math.max(...await page.stopBeats(q));
-      console.log(`${count.toLocaleString('en').padEnd(16)} ${ms.toFixed(0).padStart(13)} ${gap.toFixed(0).padStart(15)}`);
+      const ms = await q.waitForFunction(() => !document.getElementById('download-all').disabled &&
+          performance.now() - window.picked, {timeout: 600_000, polling: 20}).then((handle) => handle.jsonValue());
+      const beats = await page.stopBeats(q);
+      const [sawFiles, picked] = await q.evaluate(() => [window.pageSawFiles, window.picked]);
+      console.log(`${count.toLocaleString('en').padEnd(16)} ${ms.toFixed(0).padStart(13)} ` +
+          `${(sawFiles - picked).toFixed(0).padStart(14)} ${page.longestGap(beats, sawFiles).toFixed(0).padStart(15)}`);
       await q.close();
     }
   }

@@ -4,6 +4,8 @@
 //   make_page_files many COUNT DIR     COUNT small songs, all different
 //   make_page_files sparse BYTES OUT   many tracks, a syllable every 8 KB
 //   make_page_files song OUT           a typical song of about 50 KB
+//   make_page_files lyric LINES OUT    a song whose lyric is LINES lines of
+//                                      72 bytes each, CR LF included
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -83,6 +85,17 @@ Bytes ManySong(int n) {
   return LyricSong(lyric);
 }
 
+Bytes LongLyricSong(std::uint64_t lines) {
+  std::string lyric;
+  lyric.reserve(lines * 70 + 1);
+  for (std::uint64_t n = 1; n <= lines; ++n) {
+    std::string line = (n == 1 ? "\\Line " : "/Line ") + std::to_string(n) + " of a long lyric, ";
+    line.resize(71, '.');
+    lyric += line;
+  }
+  return LyricSong(lyric);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +116,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (kind == "song" && argc == 3) return WriteFile(argv[2], verslab::bench::TypicalSong()) ? 0 : 1;
+  if (kind == "lyric" && argc == 4) return WriteFile(argv[3], LongLyricSong(std::strtoull(argv[2], nullptr, 10))) ? 0 : 1;
   if (kind == "sparse" && argc == 4) {
     // Streamed, as the benchmark generator does; the header's track count is
     // set once the chunks are out.
@@ -121,6 +135,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: %s table DIR | many COUNT DIR | sparse BYTES OUT | song OUT\n", argv[0]);
+  std::fprintf(stderr, "usage: %s table DIR | many COUNT DIR | sparse BYTES OUT | song OUT | lyric LINES OUT\n", argv[0]);
   return 2;
 }

@@ -2,6 +2,7 @@
 // same files: lyric bytes, console text, statuses and failure reports, through
 // verslabRip and through the page's own picker, drop zone and downloads.
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import {copyFileSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -415,3 +416,219 @@ describe('the page', () => {
       });
 });
 
+
+describe('the page under load and hostile input', () => {
+  // Each result's lyric file as the console tool leaves it, by lyric name.
+  const songLyric = () => native.get('song.kar').lyric;
+
+  test('10,000 files picked at once: all finish, the page never stops for 100 ms, the zip holds the tool\'s 10,000 files',
+      async (t) => {
+        const dir = page.makeDir(join(work, 'ten-thousand'));
+        page.makePageFiles('many', '10000', dir);
+        const names = readdirSync(dir).sort();
+        const want = page.runNativeOnEach(dir);
+        assert.equal(want.size, 10_000);
+
+        const {page: p, errors} = await page.openPage(browser, page.fileUrl());
+        const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'ten-thousand-out')));
+        await page.startBeats(p);
+        // The browser's own work on a pick, before the page sees a file, is
+        // the browser's: the gaps that count start with the page's.
+        await p.evaluate(() => document.getElementById('pick').addEventListener('change', () => {
+          window.pageSawFiles = performance.now();
+        }, {capture: true, once: true}));
+        const started = performance.now();
+        await page.pickFiles(p, names.map((name) => join(dir, name)));
+        await p.waitForFunction(() => !document.getElementById('download-all').disabled,
+            {timeout: 300_000, polling: 200});
+        const seconds = (performance.now() - started) / 1000;
+        const beats = await page.stopBeats(p);
+        const longest = page.longestGap(beats, await p.evaluate(() => window.pageSawFiles));
+        t.diagnostic(`10,000 files in ${seconds.toFixed(1)} s; longest gap ${longest.toFixed(0)} ms over ` +
+            `${beats.length} beats; before the page saw the files, ${page.longestGap(beats).toFixed(0)} ms`);
+        assert.ok(longest < 100, `${longest} ms`);
+        assert.equal(await p.$eval('#summary', (e) => e.textContent), '10,000 files · 10,000 lyric files');
+
+        // One page of cards at a time, in the order picked.
+        const shown = () => p.$$eval('#list > li', (rows) => rows.map((li) => [li.dataset.state, li.querySelector('.name').textContent]));
+        assert.deepEqual(await shown(), names.slice(0, 500).map((name) => ['done', name]));
+        assert.equal(await p.$eval('#page-range', (e) => e.textContent), 'Files 1–500 of 10,000');
+        await p.click('#next');
+        await p.waitForFunction((first) => document.querySelectorAll('#list > li[data-state="done"]').length === 500 &&
+            document.querySelector('#list > li .name').textContent === first, {polling: 50}, names[500]);
+        assert.deepEqual(await shown(), names.slice(500, 1000).map((name) => ['done', name]));
+        assert.equal(await p.$eval('#page-range', (e) => e.textContent), 'Files 501–1,000 of 10,000');
+
+        const zip = await downloadZip(p, downloads);
+        assert.deepEqual(Object.keys(zip).sort(), [...want.keys()].sort());
+        for (const [name, lyric] of want) assert.deepEqual(zip[name], lyric, name);
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+
+  test('no name breaks a run: names of 40,000 and 1,000,000 characters, then song.kar exactly', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const song = readFileSync(join(tableDir, 'song.kar'));
+    const want = native.get('song.kar');
+    for (const length of [40_000, 1_000_000]) {
+      const name = `${'a'.repeat(length - 4)}.kar`;
+      const got = await page.ripBytes(p, name, song);
+      const lyricName = `${name.slice(0, -3)}txt`;
+      assert.equal(got.status, 0, String(length));
+      assert.equal(got.lyricName, lyricName, String(length));
+      assert.equal(got.console, want.console.replace('song.txt', lyricName), String(length));
+      assert.deepEqual(got.lyric, want.lyric, String(length));
+    }
+    const after = await page.ripBytes(p, 'song.kar', song);
+    assert.deepEqual({...after, lyricIsBytes: undefined, emptyLyric: undefined},
+        {...want, lyricIsBytes: undefined, emptyLyric: undefined});
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('a fault in the engine ends its own run, on its card; the next file gets a fresh engine', async () => {
+    const {page: p} = await page.openPage(browser, server.url);
+    // The worker as built, with an engine that, for fault.kar alone, wrecks
+    // its whole memory and then reads outside it: a fault that would poison
+    // every later run of the same engine. The engine's own export takes its
+    // place on the first call, so the wrapper puts itself back each time.
+    await p.evaluate(() => {
+      document.getElementById('verslab-worker').textContent += `
+        const faultOn = (engine) => {
+          const run = engine._VerslabRun;
+          engine._VerslabRun = (name, size) => {
+            if (engine.UTF8ToString(name) === 'fault.kar') {
+              engine.HEAPU8.fill(0xA5);
+              return run(engine.HEAPU8.length + 4096, size);
+            }
+            try {
+              return run(name, size);
+            } finally {
+              faultOn(engine);
+            }
+          };
+          return engine;
+        };
+        createVerslabEngine = ((make) => async () => faultOn(await make()))(createVerslabEngine);`;
+    });
+    const song = readFileSync(join(tableDir, 'song.kar'));
+    await page.dropMadeFiles(p, ['fault.kar', 'song.kar', 'fault.kar', 'twinkle.kar'], song);
+    const rows = await page.listedResults(p, 4);
+    for (const i of [0, 2]) {
+      assert.equal(rows[i].state, 'error');
+      assert.match(await p.$eval(`#list > li:nth-child(${i + 1}) .outcome`, (e) => e.textContent),
+          /^VERSLAB's engine failed on this file \(.*memory access out of bounds.*\); the next file starts with a fresh one$/);
+    }
+    // twinkle.kar here holds song.kar's bytes.
+    for (const [i, lyricName] of [[1, 'song.txt'], [3, 'twinkle.txt']]) {
+      assert.equal(rows[i].state, 'done');
+      assert.equal(rows[i].console, page.shownConsole(native.get('song.kar').console.replace('song.txt', lyricName)));
+    }
+    const lyric = await p.evaluate(async () => {
+      const r = await window.verslabRip(new File([new Uint8Array(0)], 'fault.kar')).catch((e) => e.message);
+      return typeof r === 'string' ? r : 'no fault';
+    });
+    assert.match(lyric, /^VERSLAB's engine failed on this file/);
+    const after = await page.ripBytes(p, 'song.kar', song);
+    assert.deepEqual(after.lyric, songLyric());
+    assert.equal(await p.$eval('#summary', (e) => e.textContent), '4 files · 2 lyric files · 2 stopped with an error');
+    await p.close();
+  });
+
+  // Lyric names and the zip entries that stand for them: changed only where
+  // Linux, macOS or Windows would not unpack them as they are.
+  const kZipNames = [
+    ['..\\..\\evil.kar', '.._.._evil.txt'],
+    ['C:\\Windows\\Temp\\abs.kar', 'C__Windows_Temp_abs.txt'],
+    ['a/b.kar', 'a_b.txt'],
+    ['CON.kar', '_CON.txt'],
+    ['nul.kar', '_nul.txt'],
+    ['Com1.tar.kar', '_Com1.tar.txt'],
+    ['LPT9 .kar', '_LPT9 .txt'],
+    ['COM¹.kar', '_COM¹.txt'],
+    ['console.kar', 'console.txt'],
+    ['a:b.kar', 'a_b (2).txt'],
+    ['q?.kar', 'q_.txt'],
+    ['star*.kar', 'star_.txt'],
+    ['pipe|.kar', 'pipe_.txt'],
+    ['lt<gt>.kar', 'lt_gt_.txt'],
+    ['quote".kar', 'quote_.txt'],
+    // A blank before the extension is no trailing blank anywhere.
+    ['trail .kar', 'trail .txt'],
+    ['ctl\u0001\u001b.kar', 'ctl__.txt'],
+    ['c1\u0085.kar', 'c1_.txt'],
+    ['caf\u00e9.kar', 'caf\u00e9.txt'],
+    ['cafe\u0301.kar', 'cafe\u0301 (2).txt'],
+    ['Song.kar', 'Song.txt'],
+    ['SONG.kar', 'SONG (2).txt'],
+    ['\u03c3.kar', '\u03c3.txt'],
+    ['\u03c2.kar', '\u03c2 (2).txt'],
+    [`${'x'.repeat(300)}.kar`, `${'x'.repeat(251)}.txt`],
+    [`${'\u00e9'.repeat(200)}.kar`, `${'\u00e9'.repeat(125)}.txt`],
+    ['plain name.kar', 'plain name.txt'],
+  ];
+
+  test('zip entries unpack with Info-ZIP as the table says: no path, device, refused character or clash', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const out = page.makeDir(join(work, 'zip-names'));
+    const downloads = await page.catchDownloads(p, out);
+    const names = kZipNames.map(([name]) => name);
+    assert.deepEqual(await page.dropMadeFiles(p, names, readFileSync(join(tableDir, 'song.kar'))), names);
+    const rows = await page.listedResults(p, names.length);
+    await p.click('#download-all');
+    const unpacked = page.makeDir(join(out, 'unpacked'));
+    const unzip = spawnSync('unzip', ['-qq', await downloads.next('lyrics.zip'), '-d', unpacked],
+        {encoding: 'utf8', env: {...process.env, LC_ALL: 'C.UTF-8'}});
+    assert.equal(unzip.status, 0, unzip.stderr);
+    assert.deepEqual(readdirSync(unpacked, {recursive: true}).sort(), kZipNames.map(([, entry]) => entry).sort());
+    for (const [, entry] of kZipNames) assert.deepEqual(new Uint8Array(readFileSync(join(unpacked, entry))), songLyric(), entry);
+
+    // Each card names what changed and why; the single download takes the
+    // safe name, without the zip's " (2)".
+    const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
+      renamed: [...li.querySelectorAll('.renamed')].map((e) => e.textContent),
+      download: li.querySelector('a.download').getAttribute('download'),
+    })));
+    kZipNames.forEach(([name, entry], i) => {
+      const lyricName = `${name.slice(0, -3)}txt`;
+      const {renamed, download} = cards[i];
+      assert.equal(rows[i].state, 'done', name);
+      if (entry === lyricName) assert.deepEqual(renamed, [], name);
+      else assert.ok(renamed.some((line) => line.includes(entry)), `${name}: ${renamed}`);
+      assert.equal(download, entry.replace(/ \(2\)(\.?txt)$/, '$1'), name);
+    });
+    assert.match(cards[3].renamed[0], /^Saved as _CON\.txt \(Windows keeps the name CON for a device\)$/);
+    assert.match(cards[21].renamed[0], /^In the zip as SONG \(2\)\.txt, as another lyric file here has the same name$/);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('names show in the console tool\'s visible form, each set apart for bidirectional text', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const names = ['evil\u202Etxt.kar', 'ctl\u0001\u001b\u007f.kar', 'c1\u0085\u009f.kar', '\u05e9\u05d9\u05e8.kar', 'gone\u2067.mid'];
+    await page.dropMadeFiles(p, names, readFileSync(join(tableDir, 'song.kar')));
+    await page.listedResults(p, names.length);
+    const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
+      name: [li.querySelector('.name').tagName, li.querySelector('.name').textContent],
+      // Every piece of text that holds a name, and whether a <bdi> holds it.
+      held: [...li.querySelectorAll('.outcome, .console, a.download')].map((e) =>
+        [...e.querySelectorAll('bdi')].map((b) => b.textContent)),
+      text: li.innerText,
+    })));
+    const shown = ['evil<202E>txt.kar', 'ctl^A^[^?.kar', 'c1<85><9F>.kar', '\u05e9\u05d9\u05e8.kar', 'gone<2067>.mid'];
+    cards.forEach((card, i) => {
+      assert.deepEqual(card.name, ['BDI', shown[i]]);
+      assert.doesNotMatch(card.text, /[\u0000-\u0009\u000b-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/, shown[i]);
+    });
+    const lyricName = (i) => `${shown[i].slice(0, -3)}txt`;
+    // The download takes the safe name, whose refused characters are _.
+    const saved = ['evil<202E>txt.txt', 'ctl___.txt', 'c1__.txt', lyricName(3)];
+    for (const i of [0, 1, 2, 3]) {
+      assert.deepEqual(cards[i].held, [[lyricName(i)], [lyricName(i)], [saved[i]]], shown[i]);
+    }
+    // The wrong extension's card: the name alone, in its console text.
+    assert.deepEqual(cards[4].held, [[], []]);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+});

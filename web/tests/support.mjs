@@ -55,6 +55,21 @@ export async function runNative(file, name = basename(file)) {
   return result;
 }
 
+// The console tool run on each file of `dir`, in a copy of it, one run
+// after another as a script would: the lyric files it leaves, by name.
+export function runNativeOnEach(dir) {
+  const copy = tempDir('verslab-native-');
+  for (const name of readdirSync(dir)) copyFileSync(join(dir, name), join(copy, name));
+  const run = spawnSync('sh', ['-c', 'for f in *.kar; do "$0" "$f" >/dev/null 2>&1; done', nativeTool], {cwd: copy});
+  if (run.status !== 0) throw new Error(`the console tool's runs in ${copy}: ${run.stderr}`);
+  const lyrics = new Map();
+  for (const name of readdirSync(copy)) {
+    if (name.endsWith('.txt')) lyrics.set(name, new Uint8Array(readFileSync(join(copy, name))));
+  }
+  rmSync(copy, {recursive: true, force: true});
+  return lyrics;
+}
+
 export function launchBrowser(extraArgs = []) {
   const profile = tempDir('verslab-chromium-');
   const args = [
@@ -191,6 +206,18 @@ export async function dropFiles(page, paths) {
   await session.detach();
 }
 
+// Files made in the page, each of `names` holding `bytes`, dropped on it as
+// from a file manager: names that no disk of this machine can hold.
+export function dropMadeFiles(page, names, bytes) {
+  return page.evaluate((names, base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const data = new DataTransfer();
+    for (const name of names) data.items.add(new File([bytes], name));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+    return [...data.files].map((f) => f.name);
+  }, names, Buffer.from(bytes).toString('base64'));
+}
+
 // Waits until every row of the list is done; returns what each row shows.
 export async function listedResults(page, count, timeout = 120_000) {
   await page.waitForFunction((count) => {
@@ -237,24 +264,31 @@ export function rendererMemory(browserPid) {
 }
 
 // A 20 ms timer in the page, whose gaps show how long the page's main
-// thread was held up; stopBeats gives the gaps in ms.
+// thread was held up; stopBeats gives the times of its ticks, and
+// longestGap the longest time between two, from `from` on.
 export function startBeats(page) {
   return page.evaluate(() => {
-    window.beats = [];
-    let last = performance.now();
-    window.beatTimer = setInterval(() => {
-      const now = performance.now();
-      window.beats.push(now - last);
-      last = now;
-    }, 20);
+    window.beats = [performance.now()];
+    window.beatTimer = setInterval(() => window.beats.push(performance.now()), 20);
   });
 }
 
 export function stopBeats(page) {
   return page.evaluate(() => {
     clearInterval(window.beatTimer);
+    window.beats.push(performance.now());
     return window.beats;
   });
+}
+
+export function longestGap(times, from = times[0]) {
+  let longest = 0;
+  let last = from;
+  for (const time of times.filter((t) => t > from)) {
+    longest = Math.max(longest, time - last);
+    last = time;
+  }
+  return longest;
 }
 
 export function makeDir(path) {
