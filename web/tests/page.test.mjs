@@ -632,3 +632,90 @@ describe('the page under load and hostile input', () => {
     await p.close();
   });
 });
+
+describe('what a user expects of the list', () => {
+  test('the summary counts the lyric files of finished runs; an empty lyric\'s heading is amber; whole lyrics open at any count',
+      async () => {
+        const {page: p, errors} = await page.openPage(browser, server.url);
+        const picked = ['song.kar', 'cut.kar', 'empty.kar', 'no-marks.kar', 'song.mid'];
+        await page.pickFiles(p, picked.map((name) => join(tableDir, name)));
+        await page.listedResults(p, picked.length);
+        await page.pickFiles(p, [join(tableDir, 'twinkle.kar')]);
+        await page.listedResults(p, picked.length + 1);
+        // empty.kar and cut.kar stop with 100, leaving 0 and 256 bytes.
+        assert.equal(await p.$eval('#summary', (e) => e.textContent),
+            '6 files · 3 lyric files · 2 stopped with an error · 1 with no lyric file');
+        const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
+          outcome: li.querySelector('.outcome').className,
+          heading: li.querySelector('.outcome').textContent,
+          open: li.querySelector('details')?.open ?? null,
+        })));
+        assert.deepEqual(cards, [
+          {outcome: 'outcome ok', heading: `song.txt, ${native.get('song.kar').lyric.length} bytes`, open: true},
+          {outcome: 'outcome failed', heading: 'Stopped with error 100: cut.txt keeps 256 bytes, as the console tool leaves it', open: false},
+          {outcome: 'outcome failed', heading: 'Stopped with error 100: empty.txt keeps 0 bytes, as the console tool leaves it', open: null},
+          {outcome: 'outcome warn', heading: `no-marks.txt, ${kTrailer.length} bytes: the lyric is empty`, open: false},
+          {outcome: 'outcome warn', heading: 'No lyric file', open: null},
+          {outcome: 'outcome ok', heading: `twinkle.txt, ${native.get('twinkle.kar').lyric.length} bytes`, open: true},
+        ]);
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+
+  test('the same file picked again adds no card; the first says it was picked twice', async () => {
+    const {page: p, errors} = await page.openPage(browser, page.fileUrl());
+    const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'again')));
+    await page.pickFiles(p, ['song.kar', 'typical.kar'].map((name) => join(tableDir, name)));
+    await page.listedResults(p, 2);
+    await page.pickFiles(p, [join(tableDir, 'song.kar')]);
+    await p.waitForFunction(() => document.querySelector('#list > li .again') !== null);
+    const rows = await page.listedResults(p, 2);
+    assert.deepEqual(rows.map((r) => r.name), ['song.kar', 'typical.kar']);
+    assert.equal(await p.$eval('#list > li .again', (e) => e.textContent),
+        'Picked 2 times: the same file, the same lyric each time.');
+    assert.equal(await p.$eval('#summary', (e) => e.textContent), '2 files · 2 lyric files');
+    assert.deepEqual(Object.keys(await downloadZip(p, downloads)), ['song.txt', 'typical.txt']);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('a lyric of 87 MB: its first 1,000 lines shown, all counted, the download whole, the renderer under 64 MiB more',
+      async (t) => {
+        const big = join(work, 'long-lyric.kar');
+        page.makePageFiles('long-lyric', '1460', big);
+        const want = await page.runNative(big);
+        assert.ok(want.lyric.length > 80e6, String(want.lyric.length));
+        const lines = Buffer.from(want.lyric).toString('latin1').split('\r\n').length - 1;
+
+        const own = await page.launchBrowser();
+        try {
+          const {page: p, errors} = await page.openPage(own, server.url);
+          const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'long-lyric-out')));
+          const browserPid = own.process().pid;
+          const before = page.rendererMemory(browserPid);
+          await page.pickFiles(p, [big]);
+          let peak = 0;
+          while (!await p.evaluate(() => document.querySelector('#list > li')?.dataset.state === 'done')) {
+            for (const [pid, bytes] of page.rendererMemory(browserPid)) peak = Math.max(peak, bytes - (before.get(pid) ?? 0));
+            await new Promise((r) => setTimeout(r, 25));
+          }
+          t.diagnostic(`${want.lyric.length} bytes, ${lines} lines; the renderer grew by at most ${(peak / kMiB).toFixed(1)} MiB`);
+          assert.ok(peak < 64 * kMiB, `${peak} bytes`);
+          const [row] = await page.listedResults(p, 1);
+          assertRowIsTheTool(row, want, 'long-lyric.kar');
+          assert.equal(await p.$eval('#list > li summary', (e) => e.textContent),
+              `Lyric, ${lines.toLocaleString('en')} lines`);
+          assert.equal(row.lines.length, 1001);
+          assert.equal(row.lines[0], `Line 1 of a long lyric, ${'.'.repeat(46)}`);
+          assert.equal(row.lines[499], `Line 500 of a long lyric, ${'.'.repeat(44)}`);
+          assert.deepEqual(new Set(row.lines.slice(500, 1000)), new Set(['']));
+          assert.equal(row.lines[1000], `… ${(lines - 1000).toLocaleString('en')} more lines in the file`);
+          await p.click('#list > li a.download');
+          assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('long-lyric.txt'))), want.lyric);
+          assert.deepEqual(errors, []);
+        } finally {
+          await page.closeBrowser(own);
+          rmSync(big, {force: true});
+        }
+      });
+});
