@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The page: installs Emscripten, Chromium and Node.js when missing, the npm
+# The page: installs Emscripten, Chromium, Node.js and unzip when missing, the npm
 # packages as package-lock.json pins them, builds the page with the web
 # preset and the console tool beside it, then runs the browser tests, which
 # hold the page to the console tool's output on the same files.
@@ -13,6 +13,8 @@ command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 command -v cmake >/dev/null || missing+=(cmake)
 command -v g++ >/dev/null || missing+=(g++)
+# The zip's names are checked as Info-ZIP unpacks them.
+command -v unzip >/dev/null || missing+=(unzip)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   apt-get update

@@ -5,7 +5,10 @@
 // card is drawn and the longest gap between the page's 20 ms timer ticks;
 // then the native engine's rate in memory when build-bench/ has it.
 //
-//   node web/tests/bench.mjs [ROUNDS]
+// With `huge`, a lyric of about 580 MB too, and the most memory that the
+// renderer and the whole browser took on for it.
+//
+//   node web/tests/bench.mjs [ROUNDS] [huge]
 import {spawnSync} from 'node:child_process';
 import {existsSync, readdirSync, rmSync, statSync} from 'node:fs';
 import {join} from 'node:path';
@@ -86,9 +89,38 @@ try {
       await q.close();
     }
   }
+
+  if (process.argv[3] === 'huge') await hugeLyric();
 } finally {
   await page.closeBrowser(browser);
   rmSync(work, {recursive: true, force: true});
+}
+
+async function hugeLyric() {
+  const file = join(work, 'huge-lyric.kar');
+  page.makePageFiles('long-lyric', '9800', file);
+  const own = await page.launchBrowser();
+  try {
+    const {page: q} = await page.openPage(own, page.fileUrl());
+    const pid = own.process().pid;
+    const total = (all) => [...page.rendererMemory(pid, all).values()].reduce((a, b) => a + b, 0);
+    const before = [total(false), total(true)];
+    const peak = [0, 0];
+    const started = performance.now();
+    await page.pickFiles(q, [file]);
+    while (!await q.evaluate(() => document.querySelector('#list > li')?.dataset.state === 'done')) {
+      [false, true].forEach((all, i) => { peak[i] = Math.max(peak[i], total(all) - before[i]); });
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    const seconds = (performance.now() - started) / 1000;
+    const shown = await q.$eval('#list > li', (li) => [li.querySelector('.outcome').textContent, li.querySelector('summary').textContent]);
+    console.log(`\nhuge lyric: ${statSync(file).size} bytes of file, ${shown.join('; ')}, ${seconds.toFixed(1)} s; ` +
+        `grew by at most ${(peak[0] / 2 ** 20).toFixed(0)} MiB in the renderer, ` +
+        `${(peak[1] / 2 ** 20).toFixed(0)} MiB in the whole browser`);
+  } finally {
+    await page.closeBrowser(own);
+    rmSync(file, {force: true});
+  }
 }
 
 const engineBench = join(page.root, 'build-bench', 'bench', 'engine_bench');

@@ -241,8 +241,9 @@ export function shownConsole(text) {
   return text.replace(/^(\r\n)+|(\r\n)+$/g, '').split('\r\n').join('\n');
 }
 
-// Resident memory of each renderer process under `browserPid`, in bytes.
-export function rendererMemory(browserPid) {
+// Resident memory of each renderer process under `browserPid`, in bytes;
+// with `all`, of the browser and every process under it.
+export function rendererMemory(browserPid, all = false) {
   const parents = new Map();
   const memory = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -251,7 +252,7 @@ export function rendererMemory(browserPid) {
       const status = readFileSync(`/proc/${entry}/status`, 'utf8');
       const cmdline = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
       parents.set(Number(entry), Number(/^PPid:\s+(\d+)/m.exec(status)[1]));
-      if (cmdline.includes('--type=renderer')) memory.set(Number(entry), Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]) * 1024);
+      if (all || cmdline.includes('--type=renderer')) memory.set(Number(entry), Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]) * 1024);
     } catch {
       // gone meanwhile
     }
