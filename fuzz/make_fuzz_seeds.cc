@@ -24,6 +24,8 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
                           .Chunk();
   Bytes bigChunk = TrackBuilder().Text("\\big").Events();
   bigChunk.resize(65535, 0x40);
+  // Set tempo: 0.4 s a quarter, 96 ticks in.
+  const Bytes tempo = {0x60, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80};
   Bytes past = Concat({HeaderChunk(1, 2), BytesOf("MTrk"), {0, 0, 0, 4}, {0x00, 0xFF, 0x01, 0x07},
                        BytesOf("\\abcdef"), TrackBuilder().Text("/g").Chunk()});
   return {
@@ -37,6 +39,20 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
                                     TrackBuilder().Text("\\walked").Events(), Bytes(6, 0),
                                     BytesOf("junk"), {0, 0, 0, 5}, {0, 0xFF, 0x01, 0x02, '\\', 'x'}})},
       {"cut-short", Bytes(lyric.begin(), lyric.begin() + 20)},
+      // For the timed-lyric engine: tempo maps, SMPTE time, running status
+      // and system exclusive, lyric events, a format 2 file.
+      {"tempo-map", KarFile({TrackBuilder().Raw(tempo).Raw(tempo).Chunk(), lyric})},
+      {"smpte", Concat({HeaderChunk(1, 1, 0xE728), lyric})},
+      {"running-status-sysex", KarFile({TrackBuilder()
+                                            .Raw({0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00, 0xF0, 0x03,
+                                                  0xFF, 0x01, 0xF7, 0x00, 0x3E, 0x64})
+                                            .Text("\\a/b")
+                                            .Chunk()})},
+      {"lyric-events", KarFile({info, TrackBuilder().Meta(0x05, "@TTitle\r").Meta(0x05, "Hel", 96)
+                                          .Meta(0x05, "lo\r\n", 96).Meta(0x05, "\r", 96).Meta(0x05, "next", 96)
+                                          .Chunk()})},
+      {"slashes-only", KarFile({TrackBuilder().Text("Hel").Text("lo/", 96).Text("world", 96).Chunk()})},
+      {"format-2", KarFile({TrackBuilder().Raw(tempo).Text("\\a", 96).Chunk(), lyric}, 2)},
   };
 }
 

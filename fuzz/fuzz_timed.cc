@@ -1,0 +1,103 @@
+// libFuzzer target over the timed-lyric engine. The first input byte picks
+// the block size the file is fed in; the rest is the file. Every input must
+// give the same reading in blocks as whole, in steps linear in its size,
+// with stamps that never go back along a track, and an .lrc text that is
+// UTF-8 without control characters.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "timed/text_encoding.h"
+#include "timed/timed_lyric.h"
+
+namespace {
+
+using namespace verslab::timed;
+
+void Require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+  }
+}
+
+bool SameLines(const TimedLyric& a, const TimedLyric& b) {
+  if (a.source != b.source || a.titleBytes != b.titleBytes || a.artistBytes != b.artistBytes ||
+      a.whyNone != b.whyNone || a.lines.size() != b.lines.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    const TimedLine& x = a.lines[i];
+    const TimedLine& y = b.lines[i];
+    if (x.centiseconds != y.centiseconds || x.track != y.track || x.syllables.size() != y.syllables.size()) {
+      return false;
+    }
+    for (std::size_t j = 0; j < x.syllables.size(); ++j) {
+      if (x.syllables[j].centiseconds != y.syllables[j].centiseconds || x.syllables[j].bytes != y.syllables[j].bytes) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// No C0 control but the line ends, no DEL, no C1 (C2 80 to C2 9F).
+bool CleanLrc(const std::string& lrc) {
+  if (!IsValidUtf8(lrc)) return false;
+  if (!lrc.empty() && lrc.back() != '\n') return false;
+  for (std::size_t i = 0; i < lrc.size(); ++i) {
+    const auto b = static_cast<unsigned char>(lrc[i]);
+    if ((b < 0x20 && b != '\n') || b == 0x7F) return false;
+    if (b == 0xC2 && i + 1 < lrc.size() && static_cast<unsigned char>(lrc[i + 1]) <= 0x9F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t block = std::size_t{data[0]} + 1;
+  const std::uint8_t* const file = data + 1;
+  const std::size_t fileSize = size - 1;
+
+  TimedLyricReader whole;
+  whole.Feed({file, fileSize});
+  Require(whole.DecoderSteps() <= fileSize, "a decoder step consumes a byte or more");
+  const TimedLyric lyric = whole.Finish();
+
+  TimedLyricReader inBlocks;
+  for (std::size_t at = 0; at < fileSize; at += block) {
+    inBlocks.Feed({file + at, std::min(block, fileSize - at)});
+  }
+  Require(SameLines(inBlocks.Finish(), lyric), "blocks of any size give the same reading");
+
+  Require((lyric.source == WordSource::kNone) == lyric.lines.empty(), "words exactly when a source gave them");
+  Require((lyric.source == WordSource::kNone) == !lyric.whyNone.empty(), "a reason exactly when none did");
+  std::size_t bytes = 0;
+  std::map<std::uint16_t, std::uint32_t> latest;  // per track
+  for (const TimedLine& line : lyric.lines) {
+    std::uint32_t& last = latest[line.track];
+    Require(line.centiseconds >= last, "stamps never go back along a track");
+    Require(line.syllables.empty() || line.syllables.front().centiseconds == line.centiseconds,
+            "a line is stamped with its first syllable");
+    last = line.centiseconds;
+    for (const Syllable& s : line.syllables) {
+      Require(s.centiseconds >= last, "stamps never go back along a track");
+      Require(!s.bytes.empty(), "no empty syllable");
+      last = s.centiseconds;
+      bytes += s.bytes.size();
+    }
+  }
+  Require(bytes <= fileSize, "no more words than bytes");
+
+  auto windows1252 = BuiltInTranscoder("windows-1252");
+  for (Transcoder* transcoder : {static_cast<Transcoder*>(nullptr), windows1252.get()}) {
+    for (const bool words : {false, true}) {
+      Require(CleanLrc(RenderLrc(lyric, transcoder, {.words = words})), "the .lrc text is clean UTF-8");
+    }
+  }
+  return 0;
+}
