@@ -32,9 +32,9 @@ cmake --preset web
 cmake --build --preset web -j "$jobs"
 [ -f build-web/index.html ] || { echo "build-web/index.html was not built"; exit 1; }
 
-echo "== the console tool and the files the tests rip"
+echo "== the console tool, its timed-lyric driver and the files the tests rip"
 cmake -S . -B build
-cmake --build build -j "$jobs" --target verslab make_page_files
+cmake --build build -j "$jobs" --target verslab make_page_files timed_dump
 
 echo "== browser tests"
 (cd web && node --test tests/page.test.mjs)

@@ -28,6 +28,13 @@
     'no-words': 'The lyric is empty: the track with the last \\ mark holds no words in its text events.',
   };
 
+  const kWordSources = {
+    'text-events': 'from its text events',
+    'lyric-events': 'from its lyric events',
+    'slash-texts': 'from the text events of the track with the most / marks',
+  };
+  const utf8Text = new TextDecoder();
+
   // The worker is started on the first file, from a Blob: a page opened from
   // file:// may not start one from a file of its own.
   let worker = null;
@@ -104,12 +111,13 @@
   const wholeLyric = async (result) => result.lyric === null ? result.head
                                                              : new Uint8Array(await result.lyric.arrayBuffer());
 
-  // {lyricName, status, report, lyric, console, emptyLyric}: lyricName is
-  // null when the console tool would leave no lyric file.
+  // {lyricName, status, report, lyric, console, emptyLyric, lrc}: lyricName
+  // is null when the console tool would leave no lyric file; lrc is the
+  // .lrc file's bytes, empty when the file has no words.
   window.verslabRip = async (file) => {
     const result = await rip(file).promise;
-    const {lyricName, status, report, console, emptyLyric} = result;
-    return {lyricName, status, report, lyric: await wholeLyric(result), console, emptyLyric};
+    const {lyricName, status, report, console, emptyLyric, lrc} = result;
+    return {lyricName, status, report, lyric: await wholeLyric(result), console, emptyLyric, lrc};
   };
 
   // Display only: the download keeps the bytes as they are. What is shown is
@@ -182,9 +190,11 @@
   const nameSize = (name) => Math.max(utf8.encode(name).length, name.normalize('NFD').length);
   const sameNameKey = (name) => name.normalize('NFC').toUpperCase().toLowerCase();
   const splitExtension = (name) => {
-    const cut = name.endsWith('.txt') ? name.length - 4 : Math.max(0, name.length - 3);
+    const cut = /\.(txt|lrc)$/.test(name) ? name.length - 4 : Math.max(0, name.length - 3);
     return [name.slice(0, cut), name.slice(cut)];
   };
+  // As verslab-lrc names it: the extension replaced by .lrc, or .lrc added.
+  const lrcName = (name) => `${name.includes('.') ? name.slice(0, name.lastIndexOf('.')) : name}.lrc`;
   // The stem cut, whole characters at a time, until stem + tail fits.
   function fitted(stem, tail) {
     const points = [...stem];
@@ -236,7 +246,7 @@
     const added = rows;
     for (const file of files.slice(from, from + kRowsPerTask)) {
       const row = {file, index: rows.length, li: null, progress: null, drawn: null, result: null, error: null, picked: 1,
-        saved: null, zipName: null};
+        saved: null, zipName: null, lrcSaved: null, lrcZipName: null};
       rows.push(row);
       ++totals.files;
       ++totals.waiting;
@@ -324,6 +334,11 @@
       row.zipName = zipName(row.saved.name);
       ++totals.zipped;
     }
+    if (result.lrc.length > 0) {
+      row.lrcSaved = safeName(lrcName(row.file.name));
+      row.lrcZipName = zipName(row.lrcSaved.name);
+      ++totals.zipped;
+    }
     askToDraw(row);
   }
 
@@ -351,6 +366,7 @@
     for (const key of ['lyricName', 'status', 'report', 'console', 'emptyLyric', 'size', 'lines']) {
       if (a[key] !== b[key]) return false;
     }
+    if (!sameBytes(a.lrc, b.lrc)) return false;
     if (a.lyric === null) return sameBytes(a.head, b.head);
     for (let at = 0; at < a.size; at += kSliceBytes) {
       const [x, y] = await Promise.all([a, b].map((r) => r.lyric.slice(at, at + kSliceBytes).arrayBuffer()));
@@ -438,29 +454,61 @@
     li.append(withNames(consoleText, trimmedLines(result.console).map(shownName).join('\n'),
         [file.name, result.lyricName ?? '']));
     if (result.report) li.append(element('pre', 'report', result.report.replace(/\r\n$/, '')));
-    if (result.emptyLyric) li.append(element('p', 'note', kEmptyLyricNotes[result.emptyLyric]));
+    if (result.emptyLyric) {
+      const found = result.lrc.length > 0 ? ` The .lrc file below has words, ${kWordSources[result.lrcSource]}.` : '';
+      li.append(element('p', 'note', kEmptyLyricNotes[result.emptyLyric] + found));
+    }
 
     if (result.lyricName !== null) {
-      const {saved, zipName} = row;
-      const renamed = [];
-      if (saved.why.length > 0) renamed.push(['Saved as ', saved.name, ` (${saved.why.join('; ')})`]);
-      if (zipName !== saved.name) renamed.push(['In the zip as ', zipName, ', as another lyric file here has the same name']);
-      for (const [before, name, after] of renamed) {
-        const p = element('p', 'renamed');
-        p.append(before, nameElement(name), after);
-        li.append(p);
-      }
+      li.append(...renamedLines(row.saved, row.zipName));
       if (result.size > 0) li.append(lyricDetails(result));
-      const link = element('a', 'download');
-      link.append('Download ', nameElement(saved.name));
-      // The Blob and its address are made when the link is first pointed
-      // at or reached: thousands of them would slow the list down.
-      link.href = '#';
-      link.download = saved.name;
-      links.set(link, result);
-      li.append(link);
+      li.append(downloadLink(row.saved.name, () => result.lyric ?? new Blob([result.head], {type: 'text/plain'})));
+    }
+    if (result.lrc.length > 0) {
+      li.append(...renamedLines(row.lrcSaved, row.lrcZipName));
+      li.append(timedDetails(result));
+      li.append(downloadLink(row.lrcSaved.name, () => new Blob([result.lrc], {type: 'text/plain'}), 'lrc'));
     }
     return li;
+  }
+
+  function renamedLines(saved, zipName) {
+    const renamed = [];
+    if (saved.why.length > 0) renamed.push(['Saved as ', saved.name, ` (${saved.why.join('; ')})`]);
+    if (zipName !== saved.name) renamed.push(['In the zip as ', zipName, ', as another file here has the same name']);
+    return renamed.map(([before, name, after]) => {
+      const p = element('p', 'renamed');
+      p.append(before, nameElement(name), after);
+      return p;
+    });
+  }
+
+  function downloadLink(name, blob, kind = 'lyric') {
+    const link = element('a', `download ${kind}`);
+    link.append('Download ', nameElement(name));
+    // The Blob and its address are made when the link is first pointed at
+    // or reached: thousands of them would slow the list down.
+    link.href = '#';
+    link.download = name;
+    links.set(link, blob);
+    return link;
+  }
+
+  // The .lrc's lines, its words with the time each line is sung.
+  function timedDetails(result) {
+    const lines = utf8Text.decode(result.lrc).split('\n');
+    if (lines[lines.length - 1] === '') lines.pop();
+    const details = element('details', 'timed');
+    // Open where the lyric has no words to show.
+    details.open = result.status === 0 && result.emptyLyric !== null;
+    details.append(element('summary', '', `Timed lines (.lrc), ${count(lines.length, 'line', 'lines')}`));
+    const text = element('div', 'lines');
+    for (const line of lines.slice(0, kShownLines)) text.append(element('div', 'line', line));
+    if (lines.length > kShownLines) {
+      text.append(element('div', 'line more', `… ${count(lines.length - kShownLines, 'more line', 'more lines')} in the file`));
+    }
+    details.append(text);
+    return details;
   }
 
   function errorCard(row) {
@@ -526,21 +574,25 @@
         });
         (async () => {
           let until = performance.now() + kDrawMsPerFrame;
-          for (const row of rows.filter((r) => r.zipName !== null)) {
-            const entry = new fflate.ZipDeflate(row.zipName, {level: 6});
+          const entries = rows.flatMap((row) => [
+            ...row.zipName === null ? [] : [[row.zipName, row.result.lyric, row.result.head, row.result.size]],
+            ...row.lrcZipName === null ? [] : [[row.lrcZipName, null, row.result.lrc, row.result.lrc.length]],
+          ]);
+          // `blob` holds the bytes where `bytes` holds only their head.
+          for (const [name, blob, bytes, size] of entries) {
+            const entry = new fflate.ZipDeflate(name, {level: 6});
             // Made on Unix, a plain file that all may read: Info-ZIP would
             // take the names of entries made on MS-DOS for code page 437,
             // whatever their UTF-8 flag says.
             entry.os = 3;
             entry.attrs = 0o100644 * 0x10000;
             zip.add(entry);
-            const {result} = row;
-            if (result.lyric === null) {
-              entry.push(result.head, true);
+            if (blob === null) {
+              entry.push(bytes, true);
             } else {
-              for (let at = 0; at < result.size; at += kSliceBytes) {
-                const piece = new Uint8Array(await result.lyric.slice(at, at + kSliceBytes).arrayBuffer());
-                entry.push(piece, at + piece.length >= result.size);
+              for (let at = 0; at < size; at += kSliceBytes) {
+                const piece = new Uint8Array(await blob.slice(at, at + kSliceBytes).arrayBuffer());
+                entry.push(piece, at + piece.length >= size);
               }
             }
             if (performance.now() > until) {
@@ -565,8 +617,7 @@
   function readyLink(event) {
     const link = event.target.closest?.('a.download');
     if (!link || link.href.startsWith('blob:')) return;
-    const result = links.get(link);
-    link.href = URL.createObjectURL(result.lyric ?? new Blob([result.head], {type: 'text/plain'}));
+    link.href = URL.createObjectURL(links.get(link)());
   }
   for (const type of ['pointerover', 'focusin', 'click']) $('list').addEventListener(type, readyLink, true);
 

@@ -18,6 +18,10 @@ const kReadAheadBytes = 32 << 20;
 const kProgressEveryMs = 50;
 // The engine's reasons for an empty lyric, by number.
 const kEmptyLyric = [null, 'no-marks', 'lyric-events', 'no-words'];
+// The timed lyric's sources of words, by number.
+const kWordSource = ['text-events', 'lyric-events', 'slash-texts', null];
+// The blocks in which the timed lyric reads what the run left.
+const kRestBlock = 64000;
 
 const fileReader = new FileReaderSync();
 const utf8 = new TextEncoder();
@@ -115,14 +119,16 @@ class Collector {
 // The File read a slice at a time, handed out in whatever counts the engine
 // asks for: every block is as it would be read straight from the file.
 class SliceReader {
-  // `early`: the whole file read ahead, or null when it could not be read.
-  constructor(file, early, onProgress) {
+  // `early`: the whole file read ahead, or null when it could not be read;
+  // `onBlock(into, size)` sees every block handed out.
+  constructor(file, early, onProgress, onBlock) {
     this.file = file;
     this.early = early;
     this.onProgress = onProgress;
-    this.slice = new Uint8Array(0);
+    this.onBlock = onBlock;
+    this.slice = new Uint8Array(early ?? 0);
     this.at = 0;
-    this.next = 0;
+    this.next = this.slice.length;
     this.position = 0;
   }
   refill() {
@@ -135,12 +141,7 @@ class SliceReader {
   // Reading the first slice is the open: a folder, or a file changed since
   // it was picked, cannot be read; a file deleted since reads as empty.
   open() {
-    if (this.early !== undefined) {
-      if (this.early === null) return 1;
-      this.slice = new Uint8Array(this.early);
-      this.next = this.slice.length;
-      return this.slice.length === this.file.size ? 0 : 1;
-    }
+    if (this.early !== undefined) return this.early !== null && this.slice.length === this.file.size ? 0 : 1;
     try {
       this.refill();
       return this.slice.length === Math.min(this.file.size, kSliceBytes) ? 0 : 1;
@@ -169,6 +170,7 @@ class SliceReader {
     }
     this.position += got;
     this.onProgress(this.position);
+    if (got > 0) this.onBlock(into, got);
     return got;
   }
   close() {
@@ -186,7 +188,7 @@ async function rip(id, file, early) {
       lastProgress = now;
       postMessage({id, progress: position});
     }
-  });
+  }, (into, size) => current._VerslabTimedFeed(into, size));
   current.host = {
     open: () => reader.open(),
     read: (into, count) => reader.read(current.HEAPU8, into, count),
@@ -201,8 +203,16 @@ async function rip(id, file, early) {
     if (namePointer === 0) throw new Error('no memory for the name');
     current.HEAPU8.set(name, namePointer);
     current.HEAPU8[namePointer + name.length] = 0;
+    current._VerslabTimedStart();
     const status = current._VerslabRun(namePointer, file.size);
     current._free(namePointer);
+    // The timed lyric reads the file to its end, where the run may stop
+    // short of it or never start.
+    const rest = current._malloc(kRestBlock);
+    if (rest === 0) throw new Error('no memory for the timed lyric');
+    while (reader.read(current.HEAPU8, rest, kRestBlock) > 0);
+    current._free(rest);
+    const lrc = current._VerslabTimedFinish();
     const lyricName = current._VerslabLyricName();
     result = {
       lyricName: lyricName === 0 ? null : current.UTF8ToString(lyricName),
@@ -211,6 +221,8 @@ async function rip(id, file, early) {
       console: current.UTF8ToString(current._VerslabConsole()),
       emptyLyric: kEmptyLyric[current._VerslabEmptyLyric()],
       ...lyric.take(),
+      lrc: current.HEAPU8.slice(lrc, lrc + current._VerslabTimedSize()),
+      lrcSource: kWordSource[current._VerslabTimedSource()],
     };
   } catch (error) {
     engine = null;
@@ -220,5 +232,5 @@ async function rip(id, file, early) {
     current.host = null;
     reader.close();
   }
-  postMessage({id, progress: reader.position, result}, [result.head.buffer]);
+  postMessage({id, progress: reader.position, result}, [result.head.buffer, result.lrc.buffer]);
 }

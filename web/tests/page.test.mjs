@@ -65,6 +65,13 @@ async function downloadZip(p, downloads) {
   return unzipSync(new Uint8Array(readFileSync(await downloads.next('lyrics.zip'))));
 }
 
+// The zip's lyric files and its .lrc files apart: a lyric name ends in "txt".
+function zipKinds(zip) {
+  const kinds = {lyrics: {}, lrcs: {}};
+  for (const [name, bytes] of Object.entries(zip)) kinds[name.endsWith('.lrc') ? 'lrcs' : 'lyrics'][name] = bytes;
+  return kinds;
+}
+
 describe('the page', () => {
   for (const origin of ['file', 'http']) {
     test(`verslabRip gives the console tool's lyric file, text and status for every table file (${origin})`,
@@ -89,9 +96,10 @@ describe('the page', () => {
     const rip = (name) => page.ripBytes(p, name, readFileSync(join(tableDir, name)));
 
     const wrong = await rip('song.mid');
-    assert.deepEqual({...wrong, lyric: [...wrong.lyric]}, {
+    assert.deepEqual({...wrong, lyric: [...wrong.lyric], lrc: [...wrong.lrc]}, {
       lyricName: null, status: 0, report: '', lyric: [], lyricIsBytes: true, emptyLyric: null,
       console: '\r\nPlease wait !\r\n\r\n Please use .KAR extension !!!\r\n\r\n',
+      lrc: [...page.nativeLrc(join(tableDir, 'song.mid'))],
     });
 
     const cut = await rip('cut.kar');
@@ -140,7 +148,7 @@ describe('the page', () => {
 
         const made = tableFiles.filter((name) => native.get(name).lyricName !== null);
         const names = zipNames(made.map((name) => native.get(name).lyricName));
-        const zip = await downloadZip(p, downloads);
+        const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
         assert.deepEqual(Object.keys(zip).sort(), [...names].sort());
         assert.ok(names.includes('SONG (2).txt') || names.includes('song (2).txt'), names.join());
         made.forEach((name, i) => assert.deepEqual(zip[names[i]], native.get(name).lyric, name));
@@ -164,7 +172,7 @@ describe('the page', () => {
 
         await p.click('#list > li:nth-child(3) a.download');
         assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('song.txt'))), want[2].lyric);
-        const zip = await downloadZip(p, downloads);
+        const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
         assert.deepEqual(Object.keys(zip), ['song.txt', 'typical.txt', 'song (2).txt']);
         assert.deepEqual(zip['song.txt'], want[0].lyric);
         assert.deepEqual(zip['typical.txt'], want[1].lyric);
@@ -256,7 +264,7 @@ describe('the page', () => {
     const rows = await page.listedResults(p, 50);
     rows.forEach((row, i) => assertRowIsTheTool(row, want.get(names[i]), names[i]));
     assert.match(await p.$eval('#summary', (e) => e.textContent), /^50 files · 50 lyric files$/);
-    const zip = await downloadZip(p, downloads);
+    const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
     assert.equal(Object.keys(zip).length, 50);
     for (const name of names) assert.deepEqual(zip[want.get(name).lyricName], want.get(name).lyric, name);
     assert.deepEqual(errors, []);
@@ -459,7 +467,7 @@ describe('the page under load and hostile input', () => {
         assert.deepEqual(await shown(), names.slice(500, 1000).map((name) => ['done', name]));
         assert.equal(await p.$eval('#page-range', (e) => e.textContent), 'Files 501–1,000 of 10,000');
 
-        const zip = await downloadZip(p, downloads);
+        const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
         assert.deepEqual(Object.keys(zip).sort(), [...want.keys()].sort());
         for (const [name, lyric] of want) assert.deepEqual(zip[name], lyric, name);
         assert.deepEqual(errors, []);
@@ -480,8 +488,8 @@ describe('the page under load and hostile input', () => {
       assert.deepEqual(got.lyric, want.lyric, String(length));
     }
     const after = await page.ripBytes(p, 'song.kar', song);
-    assert.deepEqual({...after, lyricIsBytes: undefined, emptyLyric: undefined},
-        {...want, lyricIsBytes: undefined, emptyLyric: undefined});
+    assert.deepEqual({...after, lyricIsBytes: undefined, emptyLyric: undefined, lrc: undefined},
+        {...want, lyricIsBytes: undefined, emptyLyric: undefined, lrc: undefined});
     assert.deepEqual(errors, []);
     await p.close();
   });
@@ -580,14 +588,21 @@ describe('the page under load and hostile input', () => {
     const unzip = spawnSync('unzip', ['-qq', await downloads.next('lyrics.zip'), '-d', unpacked],
         {encoding: 'utf8', env: {...process.env, LC_ALL: 'C.UTF-8'}});
     assert.equal(unzip.status, 0, unzip.stderr);
-    assert.deepEqual(readdirSync(unpacked, {recursive: true}).sort(), kZipNames.map(([, entry]) => entry).sort());
-    for (const [, entry] of kZipNames) assert.deepEqual(new Uint8Array(readFileSync(join(unpacked, entry))), songLyric(), entry);
+    // The .lrc files take the same names, with .lrc for .txt.
+    const lrcEntry = (entry) => entry.replace(/\.txt$/, '.lrc');
+    assert.deepEqual(readdirSync(unpacked, {recursive: true}).sort(),
+        kZipNames.flatMap(([, entry]) => [entry, lrcEntry(entry)]).sort());
+    const songLrc = page.nativeLrc(join(tableDir, 'song.kar'));
+    for (const [, entry] of kZipNames) {
+      assert.deepEqual(new Uint8Array(readFileSync(join(unpacked, entry))), songLyric(), entry);
+      assert.deepEqual(new Uint8Array(readFileSync(join(unpacked, lrcEntry(entry)))), songLrc, lrcEntry(entry));
+    }
 
     // Each card names what changed and why; the single download takes the
     // safe name, without the zip's " (2)".
     const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
       renamed: [...li.querySelectorAll('.renamed')].map((e) => e.textContent),
-      download: li.querySelector('a.download').getAttribute('download'),
+      download: li.querySelector('a.download.lyric').getAttribute('download'),
     })));
     kZipNames.forEach(([name, entry], i) => {
       const lyricName = `${name.slice(0, -3)}txt`;
@@ -598,7 +613,7 @@ describe('the page under load and hostile input', () => {
       assert.equal(download, entry.replace(/ \(2\)(\.?txt)$/, '$1'), name);
     });
     assert.match(cards[3].renamed[0], /^Saved as _CON\.txt \(Windows keeps the name CON for a device\)$/);
-    assert.match(cards[21].renamed[0], /^In the zip as SONG \(2\)\.txt, as another lyric file here has the same name$/);
+    assert.match(cards[21].renamed[0], /^In the zip as SONG \(2\)\.txt, as another file here has the same name$/);
     assert.deepEqual(errors, []);
     await p.close();
   });
@@ -623,11 +638,12 @@ describe('the page under load and hostile input', () => {
     const lyricName = (i) => `${shown[i].slice(0, -3)}txt`;
     // The download takes the safe name, whose refused characters are _.
     const saved = ['evil<202E>txt.txt', 'ctl___.txt', 'c1__.txt', lyricName(3)];
+    const lrc = (name) => name.replace(/txt$/, 'lrc');
     for (const i of [0, 1, 2, 3]) {
-      assert.deepEqual(cards[i].held, [[lyricName(i)], [lyricName(i)], [saved[i]]], shown[i]);
+      assert.deepEqual(cards[i].held, [[lyricName(i)], [lyricName(i)], [saved[i]], [lrc(saved[i])]], shown[i]);
     }
-    // The wrong extension's card: the name alone, in its console text.
-    assert.deepEqual(cards[4].held, [[], []]);
+    // The wrong extension's card: no lyric file, the .lrc alone.
+    assert.deepEqual(cards[4].held, [[], [], ['gone<2067>.lrc']]);
     assert.deepEqual(errors, []);
     await p.close();
   });
@@ -648,7 +664,7 @@ describe('what a user expects of the list', () => {
         const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
           outcome: li.querySelector('.outcome').className,
           heading: li.querySelector('.outcome').textContent,
-          open: li.querySelector('details')?.open ?? null,
+          open: li.querySelector('details.lyric')?.open ?? null,
         })));
         assert.deepEqual(cards, [
           {outcome: 'outcome ok', heading: `song.txt, ${native.get('song.kar').lyric.length} bytes`, open: true},
@@ -674,7 +690,7 @@ describe('what a user expects of the list', () => {
     assert.equal(await p.$eval('#list > li .again', (e) => e.textContent),
         'Picked 2 times: the same file, the same lyric each time.');
     assert.equal(await p.$eval('#summary', (e) => e.textContent), '2 files · 2 lyric files');
-    assert.deepEqual(Object.keys(await downloadZip(p, downloads)), ['song.txt', 'typical.txt']);
+    assert.deepEqual(Object.keys(await downloadZip(p, downloads)), ['song.txt', 'song.lrc', 'typical.txt', 'typical.lrc']);
     assert.deepEqual(errors, []);
     await p.close();
   });
@@ -717,5 +733,54 @@ describe('what a user expects of the list', () => {
           await page.closeBrowser(own);
           rmSync(big, {force: true});
         }
+      });
+});
+
+describe('the timed lyric', () => {
+  test('verslabRip\'s lrc is the timed-lyric engine\'s .lrc for every table file; cards show the timed lines; the zip holds both kinds',
+      async () => {
+        const {page: p, errors} = await page.openPage(browser, server.url);
+        const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'timed')));
+        const lrcs = new Map(tableFiles.map((name) => [name, page.nativeLrc(join(tableDir, name))]));
+        for (const name of tableFiles) {
+          const got = await p.evaluate(async (name, base64) => {
+            const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            const r = await window.verslabRip(new File([bytes], name));
+            return {isBytes: r.lrc instanceof Uint8Array, lrc: [...r.lrc]};
+          }, name, readFileSync(join(tableDir, name)).toString('base64'));
+          assert.ok(got.isBytes, name);
+          assert.deepEqual(new Uint8Array(got.lrc), lrcs.get(name), name);
+        }
+        const twinkle = Buffer.from(lrcs.get('twinkle.kar')).toString('utf8');
+        assert.match(twinkle, /^\[\d\d:\d\d\.\d\d\]Twinkle, twinkle, little star,$/m);
+        assert.deepEqual(lrcs.get('empty.kar'), new Uint8Array(0));
+
+        const picked = ['twinkle.kar', 'lyric-events.kar', 'empty.kar', 'song.mid'];
+        await page.pickFiles(p, picked.map((name) => join(tableDir, name)));
+        await page.listedResults(p, picked.length);
+        const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
+          timed: [...li.querySelectorAll('.timed .line')].map((e) => e.textContent),
+          open: li.querySelector('.timed')?.open ?? null,
+          note: li.querySelector('.note')?.textContent ?? '',
+          downloads: [...li.querySelectorAll('a.download')].map((a) => a.getAttribute('download')),
+        })));
+        const lines = (name) => Buffer.from(lrcs.get(name)).toString('utf8').split('\n').slice(0, -1);
+        assert.deepEqual(cards[0], {timed: lines('twinkle.kar'), open: false, note: '', downloads: ['twinkle.txt', 'twinkle.lrc']});
+        assert.deepEqual(cards[1].timed, lines('lyric-events.kar'));
+        assert.equal(cards[1].open, true);
+        assert.match(cards[1].note, /lyric events \(meta type 05\).* The \.lrc file below has words, from its lyric events\.$/);
+        assert.deepEqual(cards[2], {timed: [], open: null, note: '', downloads: ['empty.txt']});
+        // No lyric file for a .mid, but its words have their times.
+        assert.deepEqual(cards[3].downloads, ['song.lrc']);
+
+        await p.click('#list > li:nth-child(1) a.download.lrc');
+        assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('twinkle.lrc'))), lrcs.get('twinkle.kar'));
+        const zip = zipKinds(await downloadZip(p, downloads));
+        assert.deepEqual(Object.keys(zip.lyrics), ['twinkle.txt', 'lyric-events.txt', 'empty.txt']);
+        assert.deepEqual(zip.lrcs, {
+          'twinkle.lrc': lrcs.get('twinkle.kar'), 'lyric-events.lrc': lrcs.get('lyric-events.kar'), 'song.lrc': lrcs.get('song.mid'),
+        });
+        assert.deepEqual(errors, []);
+        await p.close();
       });
 });

@@ -15,8 +15,9 @@ export const root = resolve(here, '..', '..');
 export const pageDir = process.env.VERSLAB_PAGE_DIR || join(root, 'build-web');
 export const nativeTool = process.env.VERSLAB_TEST_TOOL || join(root, 'build', 'verslab');
 const makeFiles = process.env.VERSLAB_MAKE_PAGE_FILES || join(root, 'build', 'web', 'make_page_files');
+const timedDump = process.env.VERSLAB_TIMED_DUMP || join(root, 'build', 'tests', 'timed', 'timed_dump');
 
-for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles]) {
+for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles, timedDump]) {
   if (!existsSync(needed)) throw new Error(`${needed} is missing: build the page and the native tool first`);
 }
 
@@ -27,6 +28,14 @@ export function tempDir(prefix = 'verslab-page-') {
 export function makePageFiles(...args) {
   const run = spawnSync(makeFiles, args, {encoding: 'utf8'});
   if (run.status !== 0) throw new Error(`make_page_files ${args.join(' ')}: ${run.stderr}`);
+}
+
+// The .lrc text of `file` as the timed-lyric engine's own driver gives it,
+// with the page's rule for words that are not UTF-8: Windows-1252.
+export function nativeLrc(file) {
+  const run = spawnSync(timedDump, ['--lrc', '--encoding', 'windows-1252', file]);
+  if (run.status !== 0) throw new Error(`timed_dump --lrc ${file}: ${run.stderr}`);
+  return new Uint8Array(run.stdout);
 }
 
 // The console tool on a copy of `file` (a file, a folder, or null for none)
@@ -144,11 +153,15 @@ export async function ripBytes(page, name, bytes) {
   const r = await page.evaluate(async (name, base64) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const r = await window.verslabRip(new File([bytes], name));
-    let binary = '';
-    for (const b of r.lyric) binary += String.fromCharCode(b);
-    return {...r, lyric: btoa(binary), lyricIsBytes: r.lyric instanceof Uint8Array};
+    const text = (bytes) => {
+      let binary = '';
+      for (const b of bytes) binary += String.fromCharCode(b);
+      return btoa(binary);
+    };
+    return {...r, lyric: text(r.lyric), lrc: text(r.lrc), lyricIsBytes: r.lyric instanceof Uint8Array};
   }, name, Buffer.from(bytes).toString('base64'));
-  return {...r, lyric: new Uint8Array(Buffer.from(r.lyric, 'base64'))};
+  const bytesOf = (base64) => new Uint8Array(Buffer.from(base64, 'base64'));
+  return {...r, lyric: bytesOf(r.lyric), lrc: bytesOf(r.lrc)};
 }
 
 // Downloads of `page` land in `dir`; `next(name)` waits for one to finish.
@@ -231,8 +244,8 @@ export async function listedResults(page, count, timeout = 120_000) {
     console: li.querySelector('.console')?.textContent ?? null,
     report: li.querySelector('.report')?.textContent ?? '',
     note: li.querySelector('.note')?.textContent ?? '',
-    download: li.querySelector('a.download')?.getAttribute('download') ?? null,
-    lines: [...li.querySelectorAll('.line')].map((line) => line.textContent),
+    download: li.querySelector('a.download.lyric')?.getAttribute('download') ?? null,
+    lines: [...li.querySelectorAll('.lyric .line')].map((line) => line.textContent),
   })));
 }
 
