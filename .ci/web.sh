@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The page: installs Emscripten, Chromium and Node.js when missing, the npm
+# The page: installs Emscripten, Chromium, Node.js and unzip when missing, the npm
 # packages as package-lock.json pins them, builds the page with the web
 # preset and the console tool beside it, then runs the browser tests, which
 # hold the page to the console tool's output on the same files.
@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 . .ci/install.sh
-install emscripten:em++ chromium:chromium nodejs:node npm:npm cmake:cmake g++:g++
+# unzip: the zip's names are checked as Info-ZIP unpacks them.
+install emscripten:em++ chromium:chromium nodejs:node npm:npm cmake:cmake g++:g++ unzip:unzip
 
 export CXXFLAGS="-Werror"
 jobs=$(nproc)
@@ -20,9 +21,9 @@ cmake --preset web
 cmake --build --preset web -j "$jobs"
 [ -f build-web/index.html ] || { echo "build-web/index.html was not built"; exit 1; }
 
-echo "== the console tool and the files the tests rip"
+echo "== the console tool, its timed-lyric driver and the files the tests rip"
 cmake -S . -B build
-cmake --build build -j "$jobs" --target verslab make_page_files
+cmake --build build -j "$jobs" --target verslab make_page_files timed_dump
 
 echo "== browser tests"
 (cd web && node --test tests/page.test.mjs)

@@ -1,99 +1,236 @@
 // The page's worker: one file at a time, in the order given, through the
-// engine. The File is read in the engine's blocks with FileReaderSync, so a
-// file of any size stays where it is and the page never waits on it.
+// engine. The File is read with FileReaderSync in slices of a few MiB, which
+// the engine takes in its own blocks, so a file of any size stays where it
+// is and the page never waits on it.
 'use strict';
 
-const engineReady = createVerslabEngine();
-const fileReader = new FileReaderSync();
+// A call costs about a millisecond whatever its size, so slices of this size
+// bring the file in at the speed of the disk; one slice is held at a time.
+const kSliceBytes = 8 << 20;
+// The lyric is gathered into Blobs of this size, so that it is held once,
+// outside the worker's heap, however large it grows.
+const kChunkBytes = 1 << 20;
+// As much of the lyric as the page shows: its first 1,000 lines fit in it
+// unless they are long ones.
+const kHeadBytes = 256 << 10;
+// Small files read ahead hold at most this much at a time.
+const kReadAheadBytes = 32 << 20;
 const kProgressEveryMs = 50;
 // The engine's reasons for an empty lyric, by number.
 const kEmptyLyric = [null, 'no-marks', 'lyric-events', 'no-words'];
+// The timed lyric's sources of words, by number.
+const kWordSource = ['text-events', 'lyric-events', 'slash-texts', null];
+// The blocks in which the timed lyric reads what the run left.
+const kRestBlock = 64000;
+
+const fileReader = new FileReaderSync();
+const utf8 = new TextEncoder();
+// Made on the first file, and again after a run that ended in a fault: a
+// fault may leave the engine's memory in any state, and no later run may
+// start from it.
+let engine = null;
 let queue = Promise.resolve();
 
-// The browser frees a block that it read only when the worker's heap is
-// next collected, and copying blocks allocates too little to bring that on:
-// a 100 MB file would pile up in memory nearly whole. A block transferred
-// to a port that nobody holds is freed at once.
+// The browser frees a slice that it read only when the worker's heap is next
+// collected, which a few large slices do not bring on soon enough: a 100 MB
+// file would pile up in memory nearly whole. A buffer transferred to a port
+// that nobody holds is freed at once.
 const drain = new MessageChannel();
 drain.port2.close();
 
 self.onmessage = (event) => {
   const {id, file} = event.data;
-  queue = queue.then(() => rip(id, file)).catch((error) => {
+  const early = readAhead(file);
+  queue = queue.then(() => rip(id, file, early)).catch((error) => {
     postMessage({id, error: String(error && error.message || error)});
   });
 };
 
-// The lyric as it arrives, 128 bytes at a time: a buffer that doubles.
+// A read costs a millisecond or more however small the file, so a small
+// file is read while the engine works on the ones before it. Resolves with
+// the bytes, or null when the browser cannot read the file.
+let aheadBytes = 0;
+function readAhead(file) {
+  if (file.size > kSliceBytes || aheadBytes + file.size > kReadAheadBytes) return null;
+  aheadBytes += file.size;
+  return file.arrayBuffer().then((bytes) => bytes, () => null).finally(() => {
+    aheadBytes -= file.size;
+  });
+}
+
+// The lyric as it arrives, 128 bytes at a time. One buffer serves every run.
+const chunk = new Uint8Array(kChunkBytes);
+const head = new Uint8Array(kHeadBytes);
 class Collector {
   constructor() {
-    this.bytes = new Uint8Array(1024);
+    this.parts = [];
+    this.filled = 0;
     this.size = 0;
+    this.lineEnds = 0;
+    this.lastTwo = 0;
   }
   append(block) {
-    if (this.size + block.length > this.bytes.length) {
-      let room = this.bytes.length * 2;
-      while (room < this.size + block.length) room *= 2;
-      const grown = new Uint8Array(room);
-      grown.set(this.bytes.subarray(0, this.size));
-      this.bytes = grown;
-    }
-    this.bytes.set(block, this.size);
+    if (this.size < kHeadBytes) head.set(block.subarray(0, kHeadBytes - this.size), this.size);
     this.size += block.length;
+    for (let from = 0; from < block.length;) {
+      const taken = Math.min(block.length - from, kChunkBytes - this.filled);
+      chunk.set(block.subarray(from, from + taken), this.filled);
+      this.filled += taken;
+      from += taken;
+      if (this.filled === kChunkBytes) this.seal();
+    }
   }
+  seal() {
+    this.countLines(chunk.subarray(0, this.filled));
+    this.parts.push(new Blob([chunk.subarray(0, this.filled)]));
+    this.filled = 0;
+  }
+  // CR LF pairs, of which one may span two pieces.
+  countLines(bytes) {
+    if (bytes.length === 0) return;
+    if ((this.lastTwo & 0xff) === 13 && bytes[0] === 10) ++this.lineEnds;
+    for (let cr = bytes.indexOf(13); cr !== -1; cr = bytes.indexOf(13, cr + 1)) {
+      if (bytes[cr + 1] === 10) ++this.lineEnds;
+    }
+    for (const b of bytes.subarray(-2)) this.lastTwo = ((this.lastTwo << 8) | b) & 0xffff;
+  }
+  // {lyric, head, size, lines}: `head` the first bytes, `lyric` a Blob of
+  // the whole, or null when the head is the whole (a Blob costs more than a
+  // small lyric is worth); `lines` counts as splitting at each CR LF does,
+  // less an empty piece after the last.
   take() {
-    return this.bytes.slice(0, this.size);
+    let lyric = null;
+    if (this.size > kHeadBytes) {
+      if (this.filled > 0) this.seal();
+      lyric = this.parts.length === 1 ? this.parts[0] : new Blob(this.parts);
+    } else {
+      this.countLines(chunk.subarray(0, this.filled));
+    }
+    const endsLine = this.size >= 2 && this.lastTwo === 0x0d0a;
+    return {
+      lyric,
+      head: head.slice(0, Math.min(this.size, kHeadBytes)),
+      size: this.size,
+      lines: this.lineEnds + (this.size > 0 && !endsLine ? 1 : 0),
+    };
   }
 }
 
-async function rip(id, file) {
-  const engine = await engineReady;
+// The File read a slice at a time, handed out in whatever counts the engine
+// asks for: every block is as it would be read straight from the file.
+class SliceReader {
+  // `early`: the whole file read ahead, or null when it could not be read;
+  // `onBlock(into, size)` sees every block handed out.
+  constructor(file, early, onProgress, onBlock) {
+    this.file = file;
+    this.early = early;
+    this.onProgress = onProgress;
+    this.onBlock = onBlock;
+    this.slice = new Uint8Array(early ?? 0);
+    this.at = 0;
+    this.next = this.slice.length;
+    this.position = 0;
+  }
+  refill() {
+    const buffer = fileReader.readAsArrayBuffer(this.file.slice(this.next, this.next + kSliceBytes));
+    drain.port1.postMessage(null, [this.slice.buffer]);
+    this.slice = new Uint8Array(buffer);
+    this.at = 0;
+    this.next += buffer.byteLength;
+  }
+  // Reading the first slice is the open: a folder, or a file changed since
+  // it was picked, cannot be read; a file deleted since reads as empty.
+  open() {
+    if (this.early !== undefined) return this.early !== null && this.slice.length === this.file.size ? 0 : 1;
+    try {
+      this.refill();
+      return this.slice.length === Math.min(this.file.size, kSliceBytes) ? 0 : 1;
+    } catch {
+      return 1;
+    }
+  }
+  // Up to `count` bytes into the engine's memory at `into`, fewer only at
+  // the end of the file; -1 when the browser cannot read on.
+  read(heap, into, count) {
+    let got = 0;
+    while (got < count) {
+      if (this.at === this.slice.length) {
+        if (this.next >= this.file.size) break;
+        try {
+          this.refill();
+        } catch {
+          return -1;
+        }
+        if (this.slice.length === 0) break;
+      }
+      const taken = Math.min(count - got, this.slice.length - this.at);
+      heap.set(this.slice.subarray(this.at, this.at + taken), into + got);
+      this.at += taken;
+      got += taken;
+    }
+    this.position += got;
+    this.onProgress(this.position);
+    if (got > 0) this.onBlock(into, got);
+    return got;
+  }
+  close() {
+    drain.port1.postMessage(null, [this.slice.buffer]);
+  }
+}
+
+async function rip(id, file, early) {
+  const current = await (engine ??= createVerslabEngine());
   const lyric = new Collector();
-  let position = 0;
   let lastProgress = 0;
-  engine.host = {
-    // Reading the first byte is the open: a folder, or a file changed since
-    // it was picked, cannot be read; a file deleted since reads as empty.
-    open() {
-      const want = Math.min(file.size, 1);
-      try {
-        return fileReader.readAsArrayBuffer(file.slice(0, want)).byteLength === want ? 0 : 1;
-      } catch {
-        return 1;
-      }
-    },
-    read(into, count) {
-      let block;
-      try {
-        block = fileReader.readAsArrayBuffer(file.slice(position, position + count));
-      } catch {
-        return -1;
-      }
-      const size = block.byteLength;
-      engine.HEAPU8.set(new Uint8Array(block), into);
-      drain.port1.postMessage(null, [block]);
-      position += size;
-      const now = performance.now();
-      if (now - lastProgress >= kProgressEveryMs) {
-        lastProgress = now;
-        postMessage({id, progress: position});
-      }
-      return size;
-    },
-    write(block) {
-      lyric.append(block);
-    },
+  const reader = new SliceReader(file, early === null ? undefined : await early, (position) => {
+    const now = performance.now();
+    if (now - lastProgress >= kProgressEveryMs) {
+      lastProgress = now;
+      postMessage({id, progress: position});
+    }
+  }, (into, size) => current._VerslabTimedFeed(into, size));
+  current.host = {
+    open: () => reader.open(),
+    read: (into, count) => reader.read(current.HEAPU8, into, count),
+    write: (block) => lyric.append(block),
   };
-  const status = engine.ccall('VerslabRun', 'number', ['string', 'number'], [file.name, file.size]);
-  const namePointer = engine._VerslabLyricName();
-  const result = {
-    lyricName: namePointer === 0 ? null : engine.UTF8ToString(namePointer),
-    status,
-    report: engine.UTF8ToString(engine._VerslabReport()),
-    lyric: lyric.take(),
-    console: engine.UTF8ToString(engine._VerslabConsole()),
-    emptyLyric: kEmptyLyric[engine._VerslabEmptyLyric()],
-  };
-  engine.host = null;
-  postMessage({id, progress: position, result}, [result.lyric.buffer]);
+  let result;
+  try {
+    // Through the heap, not the engine's small stack: a name may be as long
+    // as the browser lets it be.
+    const name = utf8.encode(file.name);
+    const namePointer = current._malloc(name.length + 1);
+    if (namePointer === 0) throw new Error('no memory for the name');
+    current.HEAPU8.set(name, namePointer);
+    current.HEAPU8[namePointer + name.length] = 0;
+    current._VerslabTimedStart();
+    const status = current._VerslabRun(namePointer, file.size);
+    current._free(namePointer);
+    // The timed lyric reads the file to its end, where the run may stop
+    // short of it or never start.
+    const rest = current._malloc(kRestBlock);
+    if (rest === 0) throw new Error('no memory for the timed lyric');
+    while (reader.read(current.HEAPU8, rest, kRestBlock) > 0);
+    current._free(rest);
+    const lrc = current._VerslabTimedFinish();
+    const lyricName = current._VerslabLyricName();
+    result = {
+      lyricName: lyricName === 0 ? null : current.UTF8ToString(lyricName),
+      status,
+      report: current.UTF8ToString(current._VerslabReport()),
+      console: current.UTF8ToString(current._VerslabConsole()),
+      emptyLyric: kEmptyLyric[current._VerslabEmptyLyric()],
+      ...lyric.take(),
+      lrc: current.HEAPU8.slice(lrc, lrc + current._VerslabTimedSize()),
+      lrcSource: kWordSource[current._VerslabTimedSource()],
+    };
+  } catch (error) {
+    engine = null;
+    throw new Error(`VERSLAB's engine failed on this file (${error && error.message || error}); ` +
+        'the next file starts with a fresh one');
+  } finally {
+    current.host = null;
+    reader.close();
+  }
+  postMessage({id, progress: reader.position, result}, [result.head.buffer, result.lrc.buffer]);
 }

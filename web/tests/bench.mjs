@@ -1,11 +1,16 @@
 // The page's speed, not a test: a typical 50 KB song and a 100 MB file with
 // a syllable every 8 KB, ripped through verslabRip in headless Chromium from
 // files on disk (as picked) and from memory, in MB/s (10^6 bytes a second);
+// 1,000 and 10,000 small files picked at once, with the time until every
+// card is drawn and the longest gap between the page's 20 ms timer ticks;
 // then the native engine's rate in memory when build-bench/ has it.
 //
-//   node web/tests/bench.mjs [ROUNDS]
+// With `huge`, a lyric of about 580 MB too, and the most memory that the
+// renderer and the whole browser took on for it.
+//
+//   node web/tests/bench.mjs [ROUNDS] [huge]
 import {spawnSync} from 'node:child_process';
-import {existsSync, rmSync, statSync} from 'node:fs';
+import {existsSync, readdirSync, rmSync, statSync} from 'node:fs';
 import {join} from 'node:path';
 
 import * as page from './support.mjs';
@@ -56,9 +61,66 @@ try {
           `${ms.toFixed(2).padStart(10)} ${(size / 1e6 / (ms / 1e3)).toFixed(1).padStart(8)}`);
     }
   }
+
+  // The browser takes the files in before the page sees them, holding its
+  // thread up all that while: the gap that counts starts with the page's.
+  console.log(`\n${'files picked'.padEnd(16)} ${'all done ms'.padStart(13)} ${'to the page ms'.padStart(14)} ` +
+      `${'longest gap ms'.padStart(15)}`);
+  for (const count of [1000, 10000]) {
+    const dir = page.makeDir(join(work, `many-${count}`));
+    page.makePageFiles('many', String(count), dir);
+    const paths = readdirSync(dir).map((name) => join(dir, name));
+    for (let round = 0; round < Math.max(1, Math.round(rounds / 2)); ++round) {
+      const {page: q} = await page.openPage(browser, page.fileUrl());
+      await page.startBeats(q);
+      await q.evaluate(() => {
+        window.picked = performance.now();
+        document.getElementById('pick').addEventListener('change', () => {
+          window.pageSawFiles = performance.now();
+        }, {capture: true, once: true});
+      });
+      await page.pickFiles(q, paths);
+      const ms = await q.waitForFunction(() => !document.getElementById('download-all').disabled &&
+          performance.now() - window.picked, {timeout: 600_000, polling: 20}).then((handle) => handle.jsonValue());
+      const beats = await page.stopBeats(q);
+      const [sawFiles, picked] = await q.evaluate(() => [window.pageSawFiles, window.picked]);
+      console.log(`${count.toLocaleString('en').padEnd(16)} ${ms.toFixed(0).padStart(13)} ` +
+          `${(sawFiles - picked).toFixed(0).padStart(14)} ${page.longestGap(beats, sawFiles).toFixed(0).padStart(15)}`);
+      await q.close();
+    }
+  }
+
+  if (process.argv[3] === 'huge') await hugeLyric();
 } finally {
   await page.closeBrowser(browser);
   rmSync(work, {recursive: true, force: true});
+}
+
+async function hugeLyric() {
+  const file = join(work, 'huge-lyric.kar');
+  page.makePageFiles('long-lyric', '9800', file);
+  const own = await page.launchBrowser();
+  try {
+    const {page: q} = await page.openPage(own, page.fileUrl());
+    const pid = own.process().pid;
+    const total = (all) => [...page.rendererMemory(pid, all).values()].reduce((a, b) => a + b, 0);
+    const before = [total(false), total(true)];
+    const peak = [0, 0];
+    const started = performance.now();
+    await page.pickFiles(q, [file]);
+    while (!await q.evaluate(() => document.querySelector('#list > li')?.dataset.state === 'done')) {
+      [false, true].forEach((all, i) => { peak[i] = Math.max(peak[i], total(all) - before[i]); });
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    const seconds = (performance.now() - started) / 1000;
+    const shown = await q.$eval('#list > li', (li) => [li.querySelector('.outcome').textContent, li.querySelector('summary').textContent]);
+    console.log(`\nhuge lyric: ${statSync(file).size} bytes of file, ${shown.join('; ')}, ${seconds.toFixed(1)} s; ` +
+        `grew by at most ${(peak[0] / 2 ** 20).toFixed(0)} MiB in the renderer, ` +
+        `${(peak[1] / 2 ** 20).toFixed(0)} MiB in the whole browser`);
+  } finally {
+    await page.closeBrowser(own);
+    rmSync(file, {force: true});
+  }
 }
 
 const engineBench = join(page.root, 'build-bench', 'bench', 'engine_bench');

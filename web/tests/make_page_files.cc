@@ -4,6 +4,9 @@
 //   make_page_files many COUNT DIR     COUNT small songs, all different
 //   make_page_files sparse BYTES OUT   many tracks, a syllable every 8 KB
 //   make_page_files song OUT           a typical song of about 50 KB
+//   make_page_files long-lyric TRACKS OUT
+//                                      500 lines of words, then TRACKS tracks
+//                                      of slashes: about 60 KB of lyric each
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -83,6 +86,22 @@ Bytes ManySong(int n) {
   return LyricSong(lyric);
 }
 
+// A track chunk holds 64 KB at most, but a slash in any track ends a line of
+// the lyric: 500 lines of words, then tracks of nothing but slashes.
+Bytes LongLyricSong(int slashTracks) {
+  std::string words;
+  for (int n = 1; n <= 500; ++n) {
+    std::string line = (n == 1 ? "\\Line " : "/Line ") + std::to_string(n) + " of a long lyric, ";
+    line.resize(71, '.');
+    words += line;
+  }
+  std::vector<Bytes> tracks{TrackBuilder().TextInPieces(words).Note(60, 96).Chunk()};
+  TrackBuilder slashes;
+  for (int event = 0; event < 232; ++event) slashes.Text(std::string(255, '/'));
+  tracks.insert(tracks.end(), static_cast<std::size_t>(slashTracks), slashes.Chunk());
+  return KarFile(tracks);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +122,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (kind == "song" && argc == 3) return WriteFile(argv[2], verslab::bench::TypicalSong()) ? 0 : 1;
+  if (kind == "long-lyric" && argc == 4) return WriteFile(argv[3], LongLyricSong(std::atoi(argv[2]))) ? 0 : 1;
   if (kind == "sparse" && argc == 4) {
     // Streamed, as the benchmark generator does; the header's track count is
     // set once the chunks are out.
@@ -121,6 +141,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: %s table DIR | many COUNT DIR | sparse BYTES OUT | song OUT\n", argv[0]);
+  std::fprintf(stderr, "usage: %s table DIR | many COUNT DIR | sparse BYTES OUT | song OUT | long-lyric TRACKS OUT\n", argv[0]);
   return 2;
 }

@@ -2,6 +2,7 @@
 // same files: lyric bytes, console text, statuses and failure reports, through
 // verslabRip and through the page's own picker, drop zone and downloads.
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import {copyFileSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -64,6 +65,13 @@ async function downloadZip(p, downloads) {
   return unzipSync(new Uint8Array(readFileSync(await downloads.next('lyrics.zip'))));
 }
 
+// The zip's lyric files and its .lrc files apart: a lyric name ends in "txt".
+function zipKinds(zip) {
+  const kinds = {lyrics: {}, lrcs: {}};
+  for (const [name, bytes] of Object.entries(zip)) kinds[name.endsWith('.lrc') ? 'lrcs' : 'lyrics'][name] = bytes;
+  return kinds;
+}
+
 describe('the page', () => {
   for (const origin of ['file', 'http']) {
     test(`verslabRip gives the console tool's lyric file, text and status for every table file (${origin})`,
@@ -88,9 +96,10 @@ describe('the page', () => {
     const rip = (name) => page.ripBytes(p, name, readFileSync(join(tableDir, name)));
 
     const wrong = await rip('song.mid');
-    assert.deepEqual({...wrong, lyric: [...wrong.lyric]}, {
+    assert.deepEqual({...wrong, lyric: [...wrong.lyric], lrc: [...wrong.lrc]}, {
       lyricName: null, status: 0, report: '', lyric: [], lyricIsBytes: true, emptyLyric: null,
       console: '\r\nPlease wait !\r\n\r\n Please use .KAR extension !!!\r\n\r\n',
+      lrc: [...page.nativeLrc(join(tableDir, 'song.mid'))],
     });
 
     const cut = await rip('cut.kar');
@@ -139,7 +148,7 @@ describe('the page', () => {
 
         const made = tableFiles.filter((name) => native.get(name).lyricName !== null);
         const names = zipNames(made.map((name) => native.get(name).lyricName));
-        const zip = await downloadZip(p, downloads);
+        const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
         assert.deepEqual(Object.keys(zip).sort(), [...names].sort());
         assert.ok(names.includes('SONG (2).txt') || names.includes('song (2).txt'), names.join());
         made.forEach((name, i) => assert.deepEqual(zip[names[i]], native.get(name).lyric, name));
@@ -163,7 +172,7 @@ describe('the page', () => {
 
         await p.click('#list > li:nth-child(3) a.download');
         assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('song.txt'))), want[2].lyric);
-        const zip = await downloadZip(p, downloads);
+        const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
         assert.deepEqual(Object.keys(zip), ['song.txt', 'typical.txt', 'song (2).txt']);
         assert.deepEqual(zip['song.txt'], want[0].lyric);
         assert.deepEqual(zip['typical.txt'], want[1].lyric);
@@ -255,7 +264,7 @@ describe('the page', () => {
     const rows = await page.listedResults(p, 50);
     rows.forEach((row, i) => assertRowIsTheTool(row, want.get(names[i]), names[i]));
     assert.match(await p.$eval('#summary', (e) => e.textContent), /^50 files · 50 lyric files$/);
-    const zip = await downloadZip(p, downloads);
+    const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
     assert.equal(Object.keys(zip).length, 50);
     for (const name of names) assert.deepEqual(zip[want.get(name).lyricName], want.get(name).lyric, name);
     assert.deepEqual(errors, []);
@@ -415,3 +424,363 @@ describe('the page', () => {
       });
 });
 
+
+describe('the page under load and hostile input', () => {
+  // Each result's lyric file as the console tool leaves it, by lyric name.
+  const songLyric = () => native.get('song.kar').lyric;
+
+  test('10,000 files picked at once: all finish, the page never stops for 100 ms, the zip holds the tool\'s 10,000 files',
+      async (t) => {
+        const dir = page.makeDir(join(work, 'ten-thousand'));
+        page.makePageFiles('many', '10000', dir);
+        const names = readdirSync(dir).sort();
+        const want = page.runNativeOnEach(dir);
+        assert.equal(want.size, 10_000);
+
+        const {page: p, errors} = await page.openPage(browser, page.fileUrl());
+        const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'ten-thousand-out')));
+        await page.startBeats(p);
+        // The browser's own work on a pick, before the page sees a file, is
+        // the browser's: the gaps that count start with the page's.
+        await p.evaluate(() => document.getElementById('pick').addEventListener('change', () => {
+          window.pageSawFiles = performance.now();
+        }, {capture: true, once: true}));
+        const started = performance.now();
+        await page.pickFiles(p, names.map((name) => join(dir, name)));
+        await p.waitForFunction(() => !document.getElementById('download-all').disabled,
+            {timeout: 300_000, polling: 200});
+        const seconds = (performance.now() - started) / 1000;
+        const beats = await page.stopBeats(p);
+        const longest = page.longestGap(beats, await p.evaluate(() => window.pageSawFiles));
+        t.diagnostic(`10,000 files in ${seconds.toFixed(1)} s; longest gap ${longest.toFixed(0)} ms over ` +
+            `${beats.length} beats; before the page saw the files, ${page.longestGap(beats).toFixed(0)} ms`);
+        assert.ok(longest < 100, `${longest} ms`);
+        assert.equal(await p.$eval('#summary', (e) => e.textContent), '10,000 files · 10,000 lyric files');
+
+        // One page of cards at a time, in the order picked.
+        const shown = () => p.$$eval('#list > li', (rows) => rows.map((li) => [li.dataset.state, li.querySelector('.name').textContent]));
+        assert.deepEqual(await shown(), names.slice(0, 500).map((name) => ['done', name]));
+        assert.equal(await p.$eval('#page-range', (e) => e.textContent), 'Files 1–500 of 10,000');
+        await p.click('#next');
+        await p.waitForFunction((first) => document.querySelectorAll('#list > li[data-state="done"]').length === 500 &&
+            document.querySelector('#list > li .name').textContent === first, {polling: 50}, names[500]);
+        assert.deepEqual(await shown(), names.slice(500, 1000).map((name) => ['done', name]));
+        assert.equal(await p.$eval('#page-range', (e) => e.textContent), 'Files 501–1,000 of 10,000');
+
+        const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
+        assert.deepEqual(Object.keys(zip).sort(), [...want.keys()].sort());
+        for (const [name, lyric] of want) assert.deepEqual(zip[name], lyric, name);
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+
+  test('no name breaks a run: names of 40,000 and 1,000,000 characters, then song.kar exactly', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const song = readFileSync(join(tableDir, 'song.kar'));
+    const want = native.get('song.kar');
+    for (const length of [40_000, 1_000_000]) {
+      const name = `${'a'.repeat(length - 4)}.kar`;
+      const got = await page.ripBytes(p, name, song);
+      const lyricName = `${name.slice(0, -3)}txt`;
+      assert.equal(got.status, 0, String(length));
+      assert.equal(got.lyricName, lyricName, String(length));
+      assert.equal(got.console, want.console.replace('song.txt', lyricName), String(length));
+      assert.deepEqual(got.lyric, want.lyric, String(length));
+    }
+    const after = await page.ripBytes(p, 'song.kar', song);
+    assert.deepEqual({...after, lyricIsBytes: undefined, emptyLyric: undefined, lrc: undefined},
+        {...want, lyricIsBytes: undefined, emptyLyric: undefined, lrc: undefined});
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('a fault in the engine ends its own run, on its card; the next file gets a fresh engine', async () => {
+    const {page: p} = await page.openPage(browser, server.url);
+    // The worker as built, with an engine that, for fault.kar alone, wrecks
+    // its whole memory and then reads outside it: a fault that would poison
+    // every later run of the same engine. The engine's own export takes its
+    // place on the first call, so the wrapper puts itself back each time.
+    await p.evaluate(() => {
+      document.getElementById('verslab-worker').textContent += `
+        const faultOn = (engine) => {
+          const run = engine._VerslabRun;
+          engine._VerslabRun = (name, size) => {
+            if (engine.UTF8ToString(name) === 'fault.kar') {
+              engine.HEAPU8.fill(0xA5);
+              return run(engine.HEAPU8.length + 4096, size);
+            }
+            try {
+              return run(name, size);
+            } finally {
+              faultOn(engine);
+            }
+          };
+          return engine;
+        };
+        createVerslabEngine = ((make) => async () => faultOn(await make()))(createVerslabEngine);`;
+    });
+    const song = readFileSync(join(tableDir, 'song.kar'));
+    await page.dropMadeFiles(p, ['fault.kar', 'song.kar', 'fault.kar', 'twinkle.kar'], song);
+    const rows = await page.listedResults(p, 4);
+    for (const i of [0, 2]) {
+      assert.equal(rows[i].state, 'error');
+      assert.match(await p.$eval(`#list > li:nth-child(${i + 1}) .outcome`, (e) => e.textContent),
+          /^VERSLAB's engine failed on this file \(.*memory access out of bounds.*\); the next file starts with a fresh one$/);
+    }
+    // twinkle.kar here holds song.kar's bytes.
+    for (const [i, lyricName] of [[1, 'song.txt'], [3, 'twinkle.txt']]) {
+      assert.equal(rows[i].state, 'done');
+      assert.equal(rows[i].console, page.shownConsole(native.get('song.kar').console.replace('song.txt', lyricName)));
+    }
+    const lyric = await p.evaluate(async () => {
+      const r = await window.verslabRip(new File([new Uint8Array(0)], 'fault.kar')).catch((e) => e.message);
+      return typeof r === 'string' ? r : 'no fault';
+    });
+    assert.match(lyric, /^VERSLAB's engine failed on this file/);
+    const after = await page.ripBytes(p, 'song.kar', song);
+    assert.deepEqual(after.lyric, songLyric());
+    assert.equal(await p.$eval('#summary', (e) => e.textContent), '4 files · 2 lyric files · 2 stopped with an error');
+    await p.close();
+  });
+
+  // Lyric names and the zip entries that stand for them: changed only where
+  // Linux, macOS or Windows would not unpack them as they are.
+  const kZipNames = [
+    ['..\\..\\evil.kar', '.._.._evil.txt'],
+    ['C:\\Windows\\Temp\\abs.kar', 'C__Windows_Temp_abs.txt'],
+    ['a/b.kar', 'a_b.txt'],
+    ['CON.kar', '_CON.txt'],
+    ['nul.kar', '_nul.txt'],
+    ['Com1.tar.kar', '_Com1.tar.txt'],
+    ['LPT9 .kar', '_LPT9 .txt'],
+    ['COM¹.kar', '_COM¹.txt'],
+    ['console.kar', 'console.txt'],
+    ['a:b.kar', 'a_b (2).txt'],
+    ['q?.kar', 'q_.txt'],
+    ['star*.kar', 'star_.txt'],
+    ['pipe|.kar', 'pipe_.txt'],
+    ['lt<gt>.kar', 'lt_gt_.txt'],
+    ['quote".kar', 'quote_.txt'],
+    // A blank before the extension is no trailing blank anywhere.
+    ['trail .kar', 'trail .txt'],
+    ['ctl\u0001\u001b.kar', 'ctl__.txt'],
+    ['c1\u0085.kar', 'c1_.txt'],
+    ['caf\u00e9.kar', 'caf\u00e9.txt'],
+    ['cafe\u0301.kar', 'cafe\u0301 (2).txt'],
+    ['Song.kar', 'Song.txt'],
+    ['SONG.kar', 'SONG (2).txt'],
+    ['\u03c3.kar', '\u03c3.txt'],
+    ['\u03c2.kar', '\u03c2 (2).txt'],
+    [`${'x'.repeat(300)}.kar`, `${'x'.repeat(251)}.txt`],
+    [`${'\u00e9'.repeat(200)}.kar`, `${'\u00e9'.repeat(125)}.txt`],
+    ['plain name.kar', 'plain name.txt'],
+  ];
+
+  test('zip entries unpack with Info-ZIP as the table says: no path, device, refused character or clash', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const out = page.makeDir(join(work, 'zip-names'));
+    const downloads = await page.catchDownloads(p, out);
+    const names = kZipNames.map(([name]) => name);
+    assert.deepEqual(await page.dropMadeFiles(p, names, readFileSync(join(tableDir, 'song.kar'))), names);
+    const rows = await page.listedResults(p, names.length);
+    await p.click('#download-all');
+    const unpacked = page.makeDir(join(out, 'unpacked'));
+    const unzip = spawnSync('unzip', ['-qq', await downloads.next('lyrics.zip'), '-d', unpacked],
+        {encoding: 'utf8', env: {...process.env, LC_ALL: 'C.UTF-8'}});
+    assert.equal(unzip.status, 0, unzip.stderr);
+    // The .lrc files take the same names, with .lrc for .txt.
+    const lrcEntry = (entry) => entry.replace(/\.txt$/, '.lrc');
+    assert.deepEqual(readdirSync(unpacked, {recursive: true}).sort(),
+        kZipNames.flatMap(([, entry]) => [entry, lrcEntry(entry)]).sort());
+    const songLrc = page.nativeLrc(join(tableDir, 'song.kar'));
+    for (const [, entry] of kZipNames) {
+      assert.deepEqual(new Uint8Array(readFileSync(join(unpacked, entry))), songLyric(), entry);
+      assert.deepEqual(new Uint8Array(readFileSync(join(unpacked, lrcEntry(entry)))), songLrc, lrcEntry(entry));
+    }
+
+    // Each card names what changed and why; the single download takes the
+    // safe name, without the zip's " (2)".
+    const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
+      renamed: [...li.querySelectorAll('.renamed')].map((e) => e.textContent),
+      download: li.querySelector('a.download.lyric').getAttribute('download'),
+    })));
+    kZipNames.forEach(([name, entry], i) => {
+      const lyricName = `${name.slice(0, -3)}txt`;
+      const {renamed, download} = cards[i];
+      assert.equal(rows[i].state, 'done', name);
+      if (entry === lyricName) assert.deepEqual(renamed, [], name);
+      else assert.ok(renamed.some((line) => line.includes(entry)), `${name}: ${renamed}`);
+      assert.equal(download, entry.replace(/ \(2\)(\.?txt)$/, '$1'), name);
+    });
+    assert.match(cards[3].renamed[0], /^Saved as _CON\.txt \(Windows keeps the name CON for a device\)$/);
+    assert.match(cards[21].renamed[0], /^In the zip as SONG \(2\)\.txt, as another file here has the same name$/);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('names show in the console tool\'s visible form, each set apart for bidirectional text', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const names = ['evil\u202Etxt.kar', 'ctl\u0001\u001b\u007f.kar', 'c1\u0085\u009f.kar', '\u05e9\u05d9\u05e8.kar', 'gone\u2067.mid'];
+    await page.dropMadeFiles(p, names, readFileSync(join(tableDir, 'song.kar')));
+    await page.listedResults(p, names.length);
+    const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
+      name: [li.querySelector('.name').tagName, li.querySelector('.name').textContent],
+      // Every piece of text that holds a name, and whether a <bdi> holds it.
+      held: [...li.querySelectorAll('.outcome, .console, a.download')].map((e) =>
+        [...e.querySelectorAll('bdi')].map((b) => b.textContent)),
+      text: li.innerText,
+    })));
+    const shown = ['evil<202E>txt.kar', 'ctl^A^[^?.kar', 'c1<85><9F>.kar', '\u05e9\u05d9\u05e8.kar', 'gone<2067>.mid'];
+    cards.forEach((card, i) => {
+      assert.deepEqual(card.name, ['BDI', shown[i]]);
+      assert.doesNotMatch(card.text, /[\u0000-\u0009\u000b-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/, shown[i]);
+    });
+    const lyricName = (i) => `${shown[i].slice(0, -3)}txt`;
+    // The download takes the safe name, whose refused characters are _.
+    const saved = ['evil<202E>txt.txt', 'ctl___.txt', 'c1__.txt', lyricName(3)];
+    const lrc = (name) => name.replace(/txt$/, 'lrc');
+    for (const i of [0, 1, 2, 3]) {
+      assert.deepEqual(cards[i].held, [[lyricName(i)], [lyricName(i)], [saved[i]], [lrc(saved[i])]], shown[i]);
+    }
+    // The wrong extension's card: no lyric file, the .lrc alone.
+    assert.deepEqual(cards[4].held, [[], [], ['gone<2067>.lrc']]);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+});
+
+describe('what a user expects of the list', () => {
+  test('the summary counts the lyric files of finished runs; an empty lyric\'s heading is amber; whole lyrics open at any count',
+      async () => {
+        const {page: p, errors} = await page.openPage(browser, server.url);
+        const picked = ['song.kar', 'cut.kar', 'empty.kar', 'no-marks.kar', 'song.mid'];
+        await page.pickFiles(p, picked.map((name) => join(tableDir, name)));
+        await page.listedResults(p, picked.length);
+        await page.pickFiles(p, [join(tableDir, 'twinkle.kar')]);
+        await page.listedResults(p, picked.length + 1);
+        // empty.kar and cut.kar stop with 100, leaving 0 and 256 bytes.
+        assert.equal(await p.$eval('#summary', (e) => e.textContent),
+            '6 files · 3 lyric files · 2 stopped with an error · 1 with no lyric file');
+        const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
+          outcome: li.querySelector('.outcome').className,
+          heading: li.querySelector('.outcome').textContent,
+          open: li.querySelector('details.lyric')?.open ?? null,
+        })));
+        assert.deepEqual(cards, [
+          {outcome: 'outcome ok', heading: `song.txt, ${native.get('song.kar').lyric.length} bytes`, open: true},
+          {outcome: 'outcome failed', heading: 'Stopped with error 100: cut.txt keeps 256 bytes, as the console tool leaves it', open: false},
+          {outcome: 'outcome failed', heading: 'Stopped with error 100: empty.txt keeps 0 bytes, as the console tool leaves it', open: null},
+          {outcome: 'outcome warn', heading: `no-marks.txt, ${kTrailer.length} bytes: the lyric is empty`, open: false},
+          {outcome: 'outcome warn', heading: 'No lyric file', open: null},
+          {outcome: 'outcome ok', heading: `twinkle.txt, ${native.get('twinkle.kar').lyric.length} bytes`, open: true},
+        ]);
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+
+  test('the same file picked again adds no card; the first says it was picked twice', async () => {
+    const {page: p, errors} = await page.openPage(browser, page.fileUrl());
+    const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'again')));
+    await page.pickFiles(p, ['song.kar', 'typical.kar'].map((name) => join(tableDir, name)));
+    await page.listedResults(p, 2);
+    await page.pickFiles(p, [join(tableDir, 'song.kar')]);
+    await p.waitForFunction(() => document.querySelector('#list > li .again') !== null);
+    const rows = await page.listedResults(p, 2);
+    assert.deepEqual(rows.map((r) => r.name), ['song.kar', 'typical.kar']);
+    assert.equal(await p.$eval('#list > li .again', (e) => e.textContent),
+        'Picked 2 times: the same file, the same lyric each time.');
+    assert.equal(await p.$eval('#summary', (e) => e.textContent), '2 files · 2 lyric files');
+    assert.deepEqual(Object.keys(await downloadZip(p, downloads)), ['song.txt', 'song.lrc', 'typical.txt', 'typical.lrc']);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
+  test('a lyric of 87 MB: its first 1,000 lines shown, all counted, the download whole, the renderer under 64 MiB more',
+      async (t) => {
+        const big = join(work, 'long-lyric.kar');
+        page.makePageFiles('long-lyric', '1460', big);
+        const want = await page.runNative(big);
+        assert.ok(want.lyric.length > 80e6, String(want.lyric.length));
+        const lines = Buffer.from(want.lyric).toString('latin1').split('\r\n').length - 1;
+
+        const own = await page.launchBrowser();
+        try {
+          const {page: p, errors} = await page.openPage(own, server.url);
+          const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'long-lyric-out')));
+          const browserPid = own.process().pid;
+          const before = page.rendererMemory(browserPid);
+          await page.pickFiles(p, [big]);
+          let peak = 0;
+          while (!await p.evaluate(() => document.querySelector('#list > li')?.dataset.state === 'done')) {
+            for (const [pid, bytes] of page.rendererMemory(browserPid)) peak = Math.max(peak, bytes - (before.get(pid) ?? 0));
+            await new Promise((r) => setTimeout(r, 25));
+          }
+          t.diagnostic(`${want.lyric.length} bytes, ${lines} lines; the renderer grew by at most ${(peak / kMiB).toFixed(1)} MiB`);
+          assert.ok(peak < 64 * kMiB, `${peak} bytes`);
+          const [row] = await page.listedResults(p, 1);
+          assertRowIsTheTool(row, want, 'long-lyric.kar');
+          assert.equal(await p.$eval('#list > li summary', (e) => e.textContent),
+              `Lyric, ${lines.toLocaleString('en')} lines`);
+          assert.equal(row.lines.length, 1001);
+          assert.equal(row.lines[0], `Line 1 of a long lyric, ${'.'.repeat(46)}`);
+          assert.equal(row.lines[499], `Line 500 of a long lyric, ${'.'.repeat(44)}`);
+          assert.deepEqual(new Set(row.lines.slice(500, 1000)), new Set(['']));
+          assert.equal(row.lines[1000], `… ${(lines - 1000).toLocaleString('en')} more lines in the file`);
+          await p.click('#list > li a.download');
+          assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('long-lyric.txt'))), want.lyric);
+          assert.deepEqual(errors, []);
+        } finally {
+          await page.closeBrowser(own);
+          rmSync(big, {force: true});
+        }
+      });
+});
+
+describe('the timed lyric', () => {
+  test('verslabRip\'s lrc is the timed-lyric engine\'s .lrc for every table file; cards show the timed lines; the zip holds both kinds',
+      async () => {
+        const {page: p, errors} = await page.openPage(browser, server.url);
+        const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'timed')));
+        const lrcs = new Map(tableFiles.map((name) => [name, page.nativeLrc(join(tableDir, name))]));
+        for (const name of tableFiles) {
+          const got = await p.evaluate(async (name, base64) => {
+            const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            const r = await window.verslabRip(new File([bytes], name));
+            return {isBytes: r.lrc instanceof Uint8Array, lrc: [...r.lrc]};
+          }, name, readFileSync(join(tableDir, name)).toString('base64'));
+          assert.ok(got.isBytes, name);
+          assert.deepEqual(new Uint8Array(got.lrc), lrcs.get(name), name);
+        }
+        const twinkle = Buffer.from(lrcs.get('twinkle.kar')).toString('utf8');
+        assert.match(twinkle, /^\[\d\d:\d\d\.\d\d\]Twinkle, twinkle, little star,$/m);
+        assert.deepEqual(lrcs.get('empty.kar'), new Uint8Array(0));
+
+        const picked = ['twinkle.kar', 'lyric-events.kar', 'empty.kar', 'song.mid'];
+        await page.pickFiles(p, picked.map((name) => join(tableDir, name)));
+        await page.listedResults(p, picked.length);
+        const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
+          timed: [...li.querySelectorAll('.timed .line')].map((e) => e.textContent),
+          open: li.querySelector('.timed')?.open ?? null,
+          note: li.querySelector('.note')?.textContent ?? '',
+          downloads: [...li.querySelectorAll('a.download')].map((a) => a.getAttribute('download')),
+        })));
+        const lines = (name) => Buffer.from(lrcs.get(name)).toString('utf8').split('\n').slice(0, -1);
+        assert.deepEqual(cards[0], {timed: lines('twinkle.kar'), open: false, note: '', downloads: ['twinkle.txt', 'twinkle.lrc']});
+        assert.deepEqual(cards[1].timed, lines('lyric-events.kar'));
+        assert.equal(cards[1].open, true);
+        assert.match(cards[1].note, /lyric events \(meta type 05\).* The \.lrc file below has words, from its lyric events\.$/);
+        assert.deepEqual(cards[2], {timed: [], open: null, note: '', downloads: ['empty.txt']});
+        // No lyric file for a .mid, but its words have their times.
+        assert.deepEqual(cards[3].downloads, ['song.lrc']);
+
+        await p.click('#list > li:nth-child(1) a.download.lrc');
+        assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('twinkle.lrc'))), lrcs.get('twinkle.kar'));
+        const zip = zipKinds(await downloadZip(p, downloads));
+        assert.deepEqual(Object.keys(zip.lyrics), ['twinkle.txt', 'lyric-events.txt', 'empty.txt']);
+        assert.deepEqual(zip.lrcs, {
+          'twinkle.lrc': lrcs.get('twinkle.kar'), 'lyric-events.lrc': lrcs.get('lyric-events.kar'), 'song.lrc': lrcs.get('song.mid'),
+        });
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+});

@@ -15,8 +15,9 @@ export const root = resolve(here, '..', '..');
 export const pageDir = process.env.VERSLAB_PAGE_DIR || join(root, 'build-web');
 export const nativeTool = process.env.VERSLAB_TEST_TOOL || join(root, 'build', 'verslab');
 const makeFiles = process.env.VERSLAB_MAKE_PAGE_FILES || join(root, 'build', 'web', 'make_page_files');
+const timedDump = process.env.VERSLAB_TIMED_DUMP || join(root, 'build', 'tests', 'timed', 'timed_dump');
 
-for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles]) {
+for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles, timedDump]) {
   if (!existsSync(needed)) throw new Error(`${needed} is missing: build the page and the native tool first`);
 }
 
@@ -27,6 +28,14 @@ export function tempDir(prefix = 'verslab-page-') {
 export function makePageFiles(...args) {
   const run = spawnSync(makeFiles, args, {encoding: 'utf8'});
   if (run.status !== 0) throw new Error(`make_page_files ${args.join(' ')}: ${run.stderr}`);
+}
+
+// The .lrc text of `file` as the timed-lyric engine's own driver gives it,
+// with the page's rule for words that are not UTF-8: Windows-1252.
+export function nativeLrc(file) {
+  const run = spawnSync(timedDump, ['--lrc', '--encoding', 'windows-1252', file]);
+  if (run.status !== 0) throw new Error(`timed_dump --lrc ${file}: ${run.stderr}`);
+  return new Uint8Array(run.stdout);
 }
 
 // The console tool on a copy of `file` (a file, a folder, or null for none)
@@ -53,6 +62,21 @@ export async function runNative(file, name = basename(file)) {
   rmSync(dir, {recursive: true, force: true});
   if (left.length > 1) throw new Error(`the console tool left ${left.join(', ')}`);
   return result;
+}
+
+// The console tool run on each file of `dir`, in a copy of it, one run
+// after another as a script would: the lyric files it leaves, by name.
+export function runNativeOnEach(dir) {
+  const copy = tempDir('verslab-native-');
+  for (const name of readdirSync(dir)) copyFileSync(join(dir, name), join(copy, name));
+  const run = spawnSync('sh', ['-c', 'for f in *.kar; do "$0" "$f" >/dev/null 2>&1; done', nativeTool], {cwd: copy});
+  if (run.status !== 0) throw new Error(`the console tool's runs in ${copy}: ${run.stderr}`);
+  const lyrics = new Map();
+  for (const name of readdirSync(copy)) {
+    if (name.endsWith('.txt')) lyrics.set(name, new Uint8Array(readFileSync(join(copy, name))));
+  }
+  rmSync(copy, {recursive: true, force: true});
+  return lyrics;
 }
 
 export function launchBrowser(extraArgs = []) {
@@ -129,11 +153,15 @@ export async function ripBytes(page, name, bytes) {
   const r = await page.evaluate(async (name, base64) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const r = await window.verslabRip(new File([bytes], name));
-    let binary = '';
-    for (const b of r.lyric) binary += String.fromCharCode(b);
-    return {...r, lyric: btoa(binary), lyricIsBytes: r.lyric instanceof Uint8Array};
+    const text = (bytes) => {
+      let binary = '';
+      for (const b of bytes) binary += String.fromCharCode(b);
+      return btoa(binary);
+    };
+    return {...r, lyric: text(r.lyric), lrc: text(r.lrc), lyricIsBytes: r.lyric instanceof Uint8Array};
   }, name, Buffer.from(bytes).toString('base64'));
-  return {...r, lyric: new Uint8Array(Buffer.from(r.lyric, 'base64'))};
+  const bytesOf = (base64) => new Uint8Array(Buffer.from(base64, 'base64'));
+  return {...r, lyric: bytesOf(r.lyric), lrc: bytesOf(r.lrc)};
 }
 
 // Downloads of `page` land in `dir`; `next(name)` waits for one to finish.
@@ -191,6 +219,18 @@ export async function dropFiles(page, paths) {
   await session.detach();
 }
 
+// Files made in the page, each of `names` holding `bytes`, dropped on it as
+// from a file manager: names that no disk of this machine can hold.
+export function dropMadeFiles(page, names, bytes) {
+  return page.evaluate((names, base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const data = new DataTransfer();
+    for (const name of names) data.items.add(new File([bytes], name));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+    return [...data.files].map((f) => f.name);
+  }, names, Buffer.from(bytes).toString('base64'));
+}
+
 // Waits until every row of the list is done; returns what each row shows.
 export async function listedResults(page, count, timeout = 120_000) {
   await page.waitForFunction((count) => {
@@ -204,8 +244,8 @@ export async function listedResults(page, count, timeout = 120_000) {
     console: li.querySelector('.console')?.textContent ?? null,
     report: li.querySelector('.report')?.textContent ?? '',
     note: li.querySelector('.note')?.textContent ?? '',
-    download: li.querySelector('a.download')?.getAttribute('download') ?? null,
-    lines: [...li.querySelectorAll('.line')].map((line) => line.textContent),
+    download: li.querySelector('a.download.lyric')?.getAttribute('download') ?? null,
+    lines: [...li.querySelectorAll('.lyric .line')].map((line) => line.textContent),
   })));
 }
 
@@ -214,8 +254,9 @@ export function shownConsole(text) {
   return text.replace(/^(\r\n)+|(\r\n)+$/g, '').split('\r\n').join('\n');
 }
 
-// Resident memory of each renderer process under `browserPid`, in bytes.
-export function rendererMemory(browserPid) {
+// Resident memory of each renderer process under `browserPid`, in bytes;
+// with `all`, of the browser and every process under it.
+export function rendererMemory(browserPid, all = false) {
   const parents = new Map();
   const memory = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -224,7 +265,7 @@ export function rendererMemory(browserPid) {
       const status = readFileSync(`/proc/${entry}/status`, 'utf8');
       const cmdline = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
       parents.set(Number(entry), Number(/^PPid:\s+(\d+)/m.exec(status)[1]));
-      if (cmdline.includes('--type=renderer')) memory.set(Number(entry), Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]) * 1024);
+      if (all || cmdline.includes('--type=renderer')) memory.set(Number(entry), Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]) * 1024);
     } catch {
       // gone meanwhile
     }
@@ -234,6 +275,34 @@ export function rendererMemory(browserPid) {
     return false;
   };
   return new Map([...memory].filter(([pid]) => descends(pid)));
+}
+
+// A 20 ms timer in the page, whose gaps show how long the page's main
+// thread was held up; stopBeats gives the times of its ticks, and
+// longestGap the longest time between two, from `from` on.
+export function startBeats(page) {
+  return page.evaluate(() => {
+    window.beats = [performance.now()];
+    window.beatTimer = setInterval(() => window.beats.push(performance.now()), 20);
+  });
+}
+
+export function stopBeats(page) {
+  return page.evaluate(() => {
+    clearInterval(window.beatTimer);
+    window.beats.push(performance.now());
+    return window.beats;
+  });
+}
+
+export function longestGap(times, from = times[0]) {
+  let longest = 0;
+  let last = from;
+  for (const time of times.filter((t) => t > from)) {
+    longest = Math.max(longest, time - last);
+    last = time;
+  }
+  return longest;
 }
 
 export function makeDir(path) {
