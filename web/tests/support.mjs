@@ -15,7 +15,7 @@ export const root = resolve(here, '..', '..');
 export const pageDir = process.env.VERSLAB_PAGE_DIR || join(root, 'build-web');
 export const nativeTool = process.env.VERSLAB_TEST_TOOL || join(root, 'build', 'verslab');
 const makeFiles = process.env.VERSLAB_MAKE_PAGE_FILES || join(root, 'build', 'web', 'make_page_files');
-const timedDump = process.env.VERSLAB_TIMED_DUMP || join(root, 'build', 'tests', 'timed', 'timed_dump');
+const timedDump = process.env.VERSLAB_TIMED_DUMP || join(root, 'build', 'tests', 'support', 'timed_dump');
 
 for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles, timedDump]) {
   if (!existsSync(needed)) throw new Error(`${needed} is missing: build the page and the native tool first`);
