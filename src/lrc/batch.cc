@@ -93,8 +93,10 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   std::unique_ptr<timed::Transcoder> transcoder;
   if (options_.encoding) {
     transcoder = host_.TranscoderNamed(*options_.encoding);
-  } else if (const std::string sample = timed::SampleForDetection(lyric); !timed::IsValidUtf8(sample)) {
-    transcoder = host_.TranscoderFor(sample);
+  } else if (!timed::IsValidUtf8(lyric.lines.AllBytes()) || !timed::IsValidUtf8(lyric.titleBytes) ||
+             !timed::IsValidUtf8(lyric.artistBytes)) {
+    // Built only here: the sample is a second copy of every word.
+    transcoder = host_.TranscoderFor(timed::SampleForDetection(lyric));
   }
   const std::string text = timed::RenderLrc(lyric, transcoder.get(), {.words = options_.words});
 

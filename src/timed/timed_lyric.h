@@ -8,8 +8,14 @@
 //   stamps are ordered along one track, not across tracks.
 // - TimedLyricReader is movable, not copyable, and has DecoderSteps(), the
 //   decoder's work so far, for the fuzzer's linear-time check.
+// - The words are held in one compact store (all bytes back to back, a
+//   small record per syllable and line): `lines` and `syllables` are views
+//   whose elements are made as they are read, so a loop takes them by value
+//   or by const reference, and Syllable::bytes is a std::string_view into
+//   the lyric. LineList::Add builds a lyric by hand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,7 +39,64 @@ enum class WordSource {
 // Stamps are seconds from the start, rounded half up to hundredths.
 struct Syllable {
   std::uint32_t centiseconds = 0;
-  std::string bytes;  // raw bytes as in the file
+  std::string_view bytes;  // raw bytes as in the file, held by the lyric
+};
+
+// The records of the store. A lyric of a 100 MB file holds a million
+// syllables: 12 bytes each and the bytes themselves, where a string and
+// a vector per syllable and line cost ten times the words. 32-bit
+// offsets: the words of one file stay under 4 GiB, or the store says
+// std::bad_alloc.
+struct SyllableRecord {
+  std::uint32_t begin = 0, size = 0;  // in the store's bytes
+  std::uint32_t centiseconds = 0;
+};
+struct LineRecord {
+  std::uint32_t firstSyllable = 0, syllableCount = 0;
+  std::uint32_t centiseconds = 0;
+  std::uint16_t track = 0;
+};
+
+// A line's syllables, a view into its lyric's store.
+class SyllableList {
+ public:
+  class Iterator {
+   public:
+    using value_type = Syllable;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const char* bytes, const SyllableRecord* at) : bytes_(bytes), at_(at) {}
+    Syllable operator*() const { return {at_->centiseconds, {bytes_ + at_->begin, at_->size}}; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) { return {bytes_, at_++}; }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const char* bytes_ = nullptr;
+    const SyllableRecord* at_ = nullptr;
+  };
+
+  SyllableList() = default;
+  SyllableList(const char* bytes, std::span<const SyllableRecord> records) : bytes_(bytes), records_(records) {}
+  Iterator begin() const { return {bytes_, records_.data()}; }
+  Iterator end() const { return {bytes_, records_.data() + records_.size()}; }
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  Syllable operator[](std::size_t i) const { return *Iterator(bytes_, records_.data() + i); }
+  Syllable front() const { return (*this)[0]; }
+  Syllable back() const { return (*this)[size() - 1]; }
+  // All the syllables' bytes, which lie back to back in the store.
+  std::string_view Joined() const {
+    if (empty()) return {};
+    return {bytes_ + records_.front().begin, records_.back().begin + records_.back().size - records_.front().begin};
+  }
+
+ private:
+  const char* bytes_ = nullptr;
+  std::span<const SyllableRecord> records_;
 };
 
 // A line without syllables is a paragraph break (a `\`, or an empty line
@@ -42,14 +105,65 @@ struct Syllable {
 // none before the first line of words or after the last.
 struct TimedLine {
   std::uint32_t centiseconds = 0;
-  std::vector<Syllable> syllables;
+  SyllableList syllables;
   std::uint16_t track = 0;
+};
+
+// The lines of a lyric and the store that holds their words. Views taken
+// from it live as long as it does, unmoved and unchanged.
+class LineList {
+ public:
+  class Iterator {
+   public:
+    using value_type = TimedLine;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const LineList* list, std::size_t at) : list_(list), at_(at) {}
+    TimedLine operator*() const { return (*list_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) { return {list_, at_++}; }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const LineList* list_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, lines_.size()}; }
+  std::size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
+  TimedLine operator[](std::size_t i) const {
+    const LineRecord& r = lines_[i];
+    return {r.centiseconds, {bytes_.data(), std::span(syllables_).subspan(r.firstSyllable, r.syllableCount)},
+            r.track};
+  }
+  TimedLine front() const { return (*this)[0]; }
+  TimedLine back() const { return (*this)[size() - 1]; }
+
+  // A line at the end, its syllables' bytes copied in; none for a paragraph.
+  void Add(std::uint32_t centiseconds, std::uint16_t track, std::span<const Syllable> syllables);
+
+  // Every syllable's bytes back to back, in order.
+  std::string_view AllBytes() const { return bytes_; }
+  // The store itself, for the reader that fills it.
+  std::string& Bytes() { return bytes_; }
+  std::vector<SyllableRecord>& Syllables() { return syllables_; }
+  std::vector<LineRecord>& Lines() { return lines_; }
+
+ private:
+  std::string bytes_;
+  std::vector<SyllableRecord> syllables_;
+  std::vector<LineRecord> lines_;
 };
 
 struct TimedLyric {
   WordSource source = WordSource::kNone;
   std::string titleBytes, artistBytes;  // from the first two @T lines, raw
-  std::vector<TimedLine> lines;         // empty when source == kNone
+  LineList lines;                       // empty when source == kNone
   std::string_view whyNone;             // a short English reason when kNone
 };
 

@@ -243,11 +243,13 @@ TEST(LrcCommandOnPosix, NamesLongerThanTheHostsPathLimit) {
     const ToolResult r = RunLrc(dir.path(), args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, "");
-    deep.Inside([&] { EXPECT_EQ(Listing("."), (std::map<std::string, std::string>{{"deep.kar", kSong}, {"deep.lrc", songLrc}})); });
+    const std::map<std::string, std::string> expected = {{"deep.kar", kSong}, {"deep.lrc", songLrc}};
+    deep.Inside([&] { EXPECT_EQ(Listing("."), expected); });
   }
   const ToolResult r = RunLrc(dir.path(), {deepKar});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, "verslab-lrc: " + deep.relative() + "deep.lrc: " + std::string(lrc::messages::kAlreadyExists) + "\n");
+  EXPECT_EQ(r.console,
+            "verslab-lrc: " + deep.relative() + "deep.lrc: " + std::string(lrc::messages::kAlreadyExists) + "\n");
 }
 
 // The words' encodings: UTF-8 kept, others named or detected.

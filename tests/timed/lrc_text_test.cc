@@ -14,27 +14,22 @@
 namespace verslab::timed {
 namespace {
 
-TimedLine Line(std::vector<Syllable> syllables) {
-  TimedLine line;
-  line.centiseconds = syllables.empty() ? 0 : syllables.front().centiseconds;
-  line.syllables = std::move(syllables);
-  line.track = 1;
-  return line;
-}
+// A line of syllables, stamped as its first, or a paragraph break.
+struct HandLine {
+  std::vector<Syllable> syllables;
+  std::uint32_t centiseconds = syllables.empty() ? 0 : syllables.front().centiseconds;
+};
 
-TimedLyric Lyric(std::vector<TimedLine> lines, std::string title = "", std::string artist = "") {
+HandLine Line(std::vector<Syllable> syllables) { return {std::move(syllables)}; }
+HandLine Paragraph(std::uint32_t centiseconds) { return {{}, centiseconds}; }
+
+TimedLyric Lyric(const std::vector<HandLine>& lines, std::string title = "", std::string artist = "") {
   TimedLyric lyric;
   lyric.source = WordSource::kTextEvents;
   lyric.titleBytes = std::move(title);
   lyric.artistBytes = std::move(artist);
-  lyric.lines = std::move(lines);
+  for (const HandLine& line : lines) lyric.lines.Add(line.centiseconds, 1, line.syllables);
   return lyric;
-}
-
-TimedLine Paragraph(std::uint32_t centiseconds) {
-  TimedLine line;
-  line.centiseconds = centiseconds;
-  return line;
 }
 
 std::string Plain(const TimedLyric& lyric, Transcoder* transcoder = nullptr) {

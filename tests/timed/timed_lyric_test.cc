@@ -49,7 +49,7 @@ Reading Describe(const TimedLyric& lyric) {
     if (line.syllables.empty()) text = "¶@" + std::to_string(line.centiseconds);
     for (const Syllable& s : line.syllables) {
       if (!text.empty()) text += ' ';
-      text += s.bytes + "@" + std::to_string(s.centiseconds);
+      text += std::string(s.bytes) + "@" + std::to_string(s.centiseconds);
     }
     r.lines.push_back(text);
   }
