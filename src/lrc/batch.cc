@@ -98,15 +98,14 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
     // Built only here: the sample is a second copy of every word.
     transcoder = host_.TranscoderFor(timed::SampleForDetection(lyric));
   }
-  const std::string text = timed::RenderLrc(lyric, transcoder.get(), {.words = options_.words});
-
-  if (toStandardOutput) {
-    if (HostStatus s = host_.WriteStandardOutput(text); !s.ok()) {
-      return Fail(progress, messages::kStandardOutput, s.reason());
-    }
-    return true;
-  }
-  if (HostStatus s = replacement->Write(text); !s.ok()) return Fail(progress, target, s.reason());
+  // Written as it is made: the text is never held whole beside the words.
+  HostStatus written;
+  timed::RenderLrc(lyric, transcoder.get(), {.words = options_.words}, [&](std::string_view piece) {
+    written = toStandardOutput ? host_.WriteStandardOutput(piece) : replacement->Write(piece);
+    return written.ok();
+  });
+  if (!written.ok()) return Fail(progress, toStandardOutput ? messages::kStandardOutput : target, written.reason());
+  if (toStandardOutput) return true;
   if (HostStatus s = replacement->Commit(); !s.ok()) return Fail(progress, target, s.reason());
   return true;
 }

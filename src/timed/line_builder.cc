@@ -1,5 +1,6 @@
 #include "timed/line_builder.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <utility>
@@ -12,12 +13,11 @@ void LineBuilder::Put(std::uint16_t track, std::uint64_t tick, std::uint64_t eve
   if (bytes.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   if (!LineOpen() || currentEvent_ != event) {
     if (!LineOpen()) lineTrack_ = track;
-    syllables.push_back({static_cast<std::uint32_t>(bytes.size()), 0, 0});
-    done_.syllableTicks.push_back(tick);
+    if (tick >= kFarTick) done_.farTicks.push_back({static_cast<std::uint32_t>(syllables.size()), tick});
+    syllables.push_back({static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(std::min<std::uint64_t>(tick, kFarTick))});
     currentEvent_ = event;
   }
   bytes.push_back(byte);
-  ++syllables.back().size;
 }
 
 void LineBuilder::EndLine(std::uint16_t track, std::uint64_t tick, bool paragraph) {
@@ -42,16 +42,15 @@ void LineBuilder::Complete() {
   if (bytes[first.begin] == '@') {
     bytes.resize(first.begin);
     syllables.resize(lineStart_);
-    done_.syllableTicks.resize(lineStart_);
+    while (!done_.farTicks.empty() && done_.farTicks.back().syllable >= lineStart_) done_.farTicks.pop_back();
     return;
   }
   if (paragraphPending_ && hasLines_) {
-    lines.push_back({static_cast<std::uint32_t>(lineStart_), 0, 0, paragraphTrack_});
+    lines.push_back({static_cast<std::uint32_t>(lineStart_), 0, paragraphTrack_});
     done_.paragraphTicks.push_back(paragraphTick_);
   }
   paragraphPending_ = false;
-  lines.push_back({static_cast<std::uint32_t>(lineStart_), static_cast<std::uint32_t>(syllables.size() - lineStart_),
-                   0, lineTrack_});
+  lines.push_back({static_cast<std::uint32_t>(lineStart_), 0, lineTrack_});
   lineStart_ = syllables.size();
   hasLines_ = true;
 }

@@ -11,13 +11,22 @@
 
 namespace verslab::timed {
 
-// Lines whose stamps are still ticks: one in `syllableTicks` for each
-// syllable, one in `paragraphTicks` for each paragraph break, in order.
-// Kept apart so that stamping fills the store in place and the words are
-// never held twice.
+// A syllable's tick that does not fit its record's stamp.
+struct FarTick {
+  std::uint32_t syllable = 0;
+  std::uint64_t tick = 0;
+};
+// The record's stamp of a syllable whose tick is in `farTicks`.
+inline constexpr std::uint32_t kFarTick = 0xFFFFFFFF;
+
+// Lines whose stamps are still ticks, so that stamping fills the store in
+// place and the words are never held twice: a syllable's tick in its
+// record's stamp (ticks of a real song fit in 32 bits), else in
+// `farTicks`; each paragraph break's in `paragraphTicks`, in order.
 struct TickedLines {
   LineList lines;
-  std::vector<std::uint64_t> syllableTicks, paragraphTicks;
+  std::vector<FarTick> farTicks;
+  std::vector<std::uint64_t> paragraphTicks;
 };
 
 class LineBuilder {

@@ -97,7 +97,20 @@ std::string SampleForDetection(const TimedLyric& lyric) {
 }
 
 std::string RenderLrc(const TimedLyric& lyric, Transcoder* transcoder, const LrcOptions& options) {
+  std::string all;
+  RenderLrc(lyric, transcoder, options, [&](std::string_view piece) {
+    all += piece;
+    return true;
+  });
+  return all;
+}
+
+void RenderLrc(const TimedLyric& lyric, Transcoder* transcoder, const LrcOptions& options,
+               const std::function<bool(std::string_view)>& write) {
+  // Large enough that a write costs nothing next to the rendering.
+  constexpr std::size_t kPiece = 16 * 1024;
   std::string out;
+  out.reserve(kPiece + 1024);
   AppendTag("ti", lyric.titleBytes, transcoder, out);
   AppendTag("ar", lyric.artistBytes, transcoder, out);
   for (const TimedLine& line : lyric.lines) {
@@ -111,8 +124,12 @@ std::string RenderLrc(const TimedLyric& lyric, Transcoder* transcoder, const Lrc
       AppendWords(joined, IsValidUtf8(joined), transcoder, out);
     }
     out += '\n';
+    if (out.size() >= kPiece) {
+      if (!write(out)) return;
+      out.clear();
+    }
   }
-  return out;
+  if (!out.empty()) write(out);
 }
 
 }  // namespace verslab::timed

@@ -1,6 +1,8 @@
 #include "timed/timed_lyric.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <utility>
 
 #include "timed/line_builder.h"
@@ -155,8 +157,11 @@ struct TimedLyricReader::State final : SmfEvents {
     }
     std::uint16_t mapTrack = 0;
     auto paragraphTick = ticked.paragraphTicks.begin();
+    auto farTick = ticked.farTicks.begin();
     std::vector<SyllableRecord>& syllables = ticked.lines.Syllables();
-    for (LineRecord& line : ticked.lines.Lines()) {
+    std::vector<LineRecord>& lines = ticked.lines.Lines();
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      LineRecord& line = lines[l];
       if (perTrack && line.track != mapTrack) {
         // Tempo events came track by track, so each track's are together.
         map = TempoMap(header.division);
@@ -166,12 +171,14 @@ struct TimedLyricReader::State final : SmfEvents {
         for (auto t = first; t != last; ++t) map.SetTempo(t->tick, t->microsecondsPerQuarter);
         mapTrack = line.track;
       }
-      if (line.syllableCount == 0) {
+      const std::size_t next = l + 1 < lines.size() ? lines[l + 1].firstSyllable : syllables.size();
+      if (next == line.firstSyllable) {
         line.centiseconds = map.Centiseconds(*paragraphTick++);
         continue;
       }
-      for (std::uint32_t i = line.firstSyllable; i < line.firstSyllable + line.syllableCount; ++i) {
-        syllables[i].centiseconds = map.Centiseconds(ticked.syllableTicks[i]);
+      for (std::size_t i = line.firstSyllable; i < next; ++i) {
+        std::uint32_t& stamp = syllables[i].centiseconds;
+        stamp = map.Centiseconds(stamp == kFarTick ? (farTick++)->tick : stamp);
       }
       line.centiseconds = syllables[line.firstSyllable].centiseconds;
     }
@@ -236,11 +243,10 @@ TimedLyric TimedLyricReader::Finish() {
 }
 
 void LineList::Add(std::uint32_t centiseconds, std::uint16_t track, std::span<const Syllable> syllables) {
-  lines_.push_back({static_cast<std::uint32_t>(syllables_.size()), static_cast<std::uint32_t>(syllables.size()),
-                    centiseconds, track});
+  lines_.push_back({static_cast<std::uint32_t>(syllables_.size()), centiseconds, track});
   for (const Syllable& s : syllables) {
-    syllables_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(s.bytes.size()),
-                          s.centiseconds});
+    if (bytes_.size() + s.bytes.size() >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    syllables_.push_back({static_cast<std::uint32_t>(bytes_.size()), s.centiseconds});
     bytes_ += s.bytes;
   }
 }

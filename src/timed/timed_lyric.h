@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,16 +44,17 @@ struct Syllable {
 };
 
 // The records of the store. A lyric of a 100 MB file holds a million
-// syllables: 12 bytes each and the bytes themselves, where a string and
-// a vector per syllable and line cost ten times the words. 32-bit
+// syllables: 8 bytes each and the bytes themselves, where a string and a
+// vector per syllable and line cost ten times the words. A syllable's bytes
+// run to the next one's, a line's syllables to the next line's. 32-bit
 // offsets: the words of one file stay under 4 GiB, or the store says
 // std::bad_alloc.
 struct SyllableRecord {
-  std::uint32_t begin = 0, size = 0;  // in the store's bytes
+  std::uint32_t begin = 0;  // in the store's bytes
   std::uint32_t centiseconds = 0;
 };
 struct LineRecord {
-  std::uint32_t firstSyllable = 0, syllableCount = 0;
+  std::uint32_t firstSyllable = 0;
   std::uint32_t centiseconds = 0;
   std::uint16_t track = 0;
 };
@@ -65,38 +67,44 @@ class SyllableList {
     using value_type = Syllable;
     using difference_type = std::ptrdiff_t;
     Iterator() = default;
-    Iterator(const char* bytes, const SyllableRecord* at) : bytes_(bytes), at_(at) {}
-    Syllable operator*() const { return {at_->centiseconds, {bytes_ + at_->begin, at_->size}}; }
+    Iterator(const SyllableList* list, const SyllableRecord* at) : list_(list), at_(at) {}
+    Syllable operator*() const {
+      const std::uint32_t end = at_ + 1 == list_->records_.data() + list_->records_.size() ? list_->end_ : at_[1].begin;
+      return {at_->centiseconds, {list_->bytes_ + at_->begin, end - at_->begin}};
+    }
     Iterator& operator++() {
       ++at_;
       return *this;
     }
-    Iterator operator++(int) { return {bytes_, at_++}; }
+    Iterator operator++(int) { return {list_, at_++}; }
     bool operator==(const Iterator& other) const { return at_ == other.at_; }
 
    private:
-    const char* bytes_ = nullptr;
+    const SyllableList* list_ = nullptr;
     const SyllableRecord* at_ = nullptr;
   };
 
   SyllableList() = default;
-  SyllableList(const char* bytes, std::span<const SyllableRecord> records) : bytes_(bytes), records_(records) {}
-  Iterator begin() const { return {bytes_, records_.data()}; }
-  Iterator end() const { return {bytes_, records_.data() + records_.size()}; }
+  // `end`: where the last record's bytes end.
+  SyllableList(const char* bytes, std::span<const SyllableRecord> records, std::uint32_t end)
+      : bytes_(bytes), records_(records), end_(end) {}
+  Iterator begin() const { return {this, records_.data()}; }
+  Iterator end() const { return {this, records_.data() + records_.size()}; }
   std::size_t size() const { return records_.size(); }
   bool empty() const { return records_.empty(); }
-  Syllable operator[](std::size_t i) const { return *Iterator(bytes_, records_.data() + i); }
+  Syllable operator[](std::size_t i) const { return *Iterator(this, records_.data() + i); }
   Syllable front() const { return (*this)[0]; }
   Syllable back() const { return (*this)[size() - 1]; }
   // All the syllables' bytes, which lie back to back in the store.
   std::string_view Joined() const {
     if (empty()) return {};
-    return {bytes_ + records_.front().begin, records_.back().begin + records_.back().size - records_.front().begin};
+    return {bytes_ + records_.front().begin, end_ - records_.front().begin};
   }
 
  private:
   const char* bytes_ = nullptr;
   std::span<const SyllableRecord> records_;
+  std::uint32_t end_ = 0;
 };
 
 // A line without syllables is a paragraph break (a `\`, or an empty line
@@ -138,7 +146,10 @@ class LineList {
   bool empty() const { return lines_.empty(); }
   TimedLine operator[](std::size_t i) const {
     const LineRecord& r = lines_[i];
-    return {r.centiseconds, {bytes_.data(), std::span(syllables_).subspan(r.firstSyllable, r.syllableCount)},
+    const std::size_t next = i + 1 < lines_.size() ? lines_[i + 1].firstSyllable : syllables_.size();
+    const auto end = static_cast<std::uint32_t>(next < syllables_.size() ? syllables_[next].begin : bytes_.size());
+    return {r.centiseconds,
+            {bytes_.data(), std::span(syllables_).subspan(r.firstSyllable, next - r.firstSyllable), end},
             r.track};
   }
   TimedLine front() const { return (*this)[0]; }
@@ -207,5 +218,11 @@ struct LrcOptions {
 // The whole .lrc text, UTF-8; `transcoder` is used only for text that is not
 // valid UTF-8 (null: U+FFFD).
 std::string RenderLrc(const TimedLyric&, Transcoder* transcoder, const LrcOptions&);
+
+// The same text handed to `write` in pieces of whole lines, a few KiB each,
+// so that it is never held whole beside the words; `write` returns false to
+// stop.
+void RenderLrc(const TimedLyric&, Transcoder* transcoder, const LrcOptions&,
+               const std::function<bool(std::string_view)>& write);
 
 }  // namespace verslab::timed
