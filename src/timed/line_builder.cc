@@ -14,7 +14,8 @@ void LineBuilder::Put(std::uint16_t track, std::uint64_t tick, std::uint64_t eve
   if (!LineOpen() || currentEvent_ != event) {
     if (!LineOpen()) lineTrack_ = track;
     if (tick >= kFarTick) done_.farTicks.push_back({static_cast<std::uint32_t>(syllables.size()), tick});
-    syllables.push_back({static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(std::min<std::uint64_t>(tick, kFarTick))});
+    const auto stamp = static_cast<std::uint32_t>(std::min<std::uint64_t>(tick, kFarTick));
+    syllables.push_back({static_cast<std::uint32_t>(bytes.size()), stamp});
     currentEvent_ = event;
   }
   bytes.push_back(byte);

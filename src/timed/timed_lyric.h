@@ -12,7 +12,9 @@
 //   small record per syllable and line): `lines` and `syllables` are views
 //   whose elements are made as they are read, so a loop takes them by value
 //   or by const reference, and Syllable::bytes is a std::string_view into
-//   the lyric. LineList::Add builds a lyric by hand.
+//   the lyric. LineList::Add builds a lyric by hand; SyllableList::Joined
+//   and LineList::AllBytes give the words without a copy.
+// - RenderLrc also hands the text out in pieces as it is made.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace verslab::timed {
@@ -59,40 +62,53 @@ struct LineRecord {
   std::uint16_t track = 0;
 };
 
+// The elements of a view, made as they are read. `Held` is the view itself
+// where it is small, so that its elements outlive a temporary one (the
+// syllables of `lyric.lines[0]`), or a pointer to it.
+template <typename Held, typename Value>
+class IndexIterator {
+ public:
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  IndexIterator() = default;
+  IndexIterator(Held held, std::size_t at) : held_(held), at_(at) {}
+  Value operator*() const {
+    if constexpr (std::is_pointer_v<Held>) {
+      return (*held_)[at_];
+    } else {
+      return held_[at_];
+    }
+  }
+  IndexIterator& operator++() {
+    ++at_;
+    return *this;
+  }
+  IndexIterator operator++(int) { return {held_, at_++}; }
+  bool operator==(const IndexIterator& other) const { return at_ == other.at_; }
+
+ private:
+  Held held_{};
+  std::size_t at_ = 0;
+};
+
 // A line's syllables, a view into its lyric's store.
 class SyllableList {
  public:
-  class Iterator {
-   public:
-    using value_type = Syllable;
-    using difference_type = std::ptrdiff_t;
-    Iterator() = default;
-    Iterator(const SyllableList* list, const SyllableRecord* at) : list_(list), at_(at) {}
-    Syllable operator*() const {
-      const std::uint32_t end = at_ + 1 == list_->records_.data() + list_->records_.size() ? list_->end_ : at_[1].begin;
-      return {at_->centiseconds, {list_->bytes_ + at_->begin, end - at_->begin}};
-    }
-    Iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    Iterator operator++(int) { return {list_, at_++}; }
-    bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const SyllableList* list_ = nullptr;
-    const SyllableRecord* at_ = nullptr;
-  };
+  using Iterator = IndexIterator<SyllableList, Syllable>;
 
   SyllableList() = default;
   // `end`: where the last record's bytes end.
   SyllableList(const char* bytes, std::span<const SyllableRecord> records, std::uint32_t end)
       : bytes_(bytes), records_(records), end_(end) {}
-  Iterator begin() const { return {this, records_.data()}; }
-  Iterator end() const { return {this, records_.data() + records_.size()}; }
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, records_.size()}; }
   std::size_t size() const { return records_.size(); }
   bool empty() const { return records_.empty(); }
-  Syllable operator[](std::size_t i) const { return *Iterator(this, records_.data() + i); }
+  Syllable operator[](std::size_t i) const {
+    const std::uint32_t begin = records_[i].begin;
+    const std::uint32_t end = i + 1 == records_.size() ? end_ : records_[i + 1].begin;
+    return {records_[i].centiseconds, {bytes_ + begin, end - begin}};
+  }
   Syllable front() const { return (*this)[0]; }
   Syllable back() const { return (*this)[size() - 1]; }
   // All the syllables' bytes, which lie back to back in the store.
@@ -121,24 +137,7 @@ struct TimedLine {
 // from it live as long as it does, unmoved and unchanged.
 class LineList {
  public:
-  class Iterator {
-   public:
-    using value_type = TimedLine;
-    using difference_type = std::ptrdiff_t;
-    Iterator() = default;
-    Iterator(const LineList* list, std::size_t at) : list_(list), at_(at) {}
-    TimedLine operator*() const { return (*list_)[at_]; }
-    Iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    Iterator operator++(int) { return {list_, at_++}; }
-    bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const LineList* list_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using Iterator = IndexIterator<const LineList*, TimedLine>;
 
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, lines_.size()}; }

@@ -48,6 +48,22 @@ TEST(LrcText, StampsTagsAndParagraphs) {
             "[ti:Song]\n[ar:Singer]\n[00:12.34]<00:12.34>Hel<00:12.60>lo\n[00:13.00]\n[01:00.00]<01:00.00>Bye\n");
 }
 
+// The lines are views into one store: a line taken on its own, even a
+// temporary one, still reads its syllables.
+TEST(LrcText, ALinesSyllablesReadFromTheStore) {
+  const TimedLyric lyric = Lyric({Line({{10, "Hel"}, {20, "lo"}}), Paragraph(30), Line({{40, "Bye"}, {50, ""}})});
+  std::string seen;
+  for (const Syllable s : lyric.lines[0].syllables) {
+    seen += std::string(s.bytes) + "@" + std::to_string(s.centiseconds) + " ";
+  }
+  EXPECT_EQ(seen, "Hel@10 lo@20 ");
+  EXPECT_EQ(lyric.lines.size(), 3u);
+  EXPECT_TRUE(lyric.lines[1].syllables.empty());
+  EXPECT_EQ(lyric.lines[1].centiseconds, 30u);
+  EXPECT_EQ(lyric.lines.back().syllables.Joined(), "Bye");
+  EXPECT_EQ(lyric.lines.back().syllables.back().bytes, "");
+}
+
 TEST(LrcText, MinutesPassNinetyNine) {
   const TimedLyric lyric = Lyric({Line({{599999, "a"}}), Line({{600000, "b"}}), Line({{4294967295u, "c"}})});
   EXPECT_EQ(Plain(lyric), "[99:59.99]a\n[100:00.00]b\n[715827:52.95]c\n");

@@ -179,7 +179,8 @@ TargetEntry PosixLrcHost::LookUp(const std::string& target, const TimedInput& in
   struct stat st {};
   // A link that leads nowhere is still something that a rename would lose.
   if (posix::StatAnyLength(target, &st, AT_SYMLINK_NOFOLLOW) != 0) return TargetEntry::kNone;
-  if (posix::StatAnyLength(target, &st) == 0 && IdentityOf(st) == static_cast<const PosixTimedInput&>(input).identity()) {
+  if (posix::StatAnyLength(target, &st) == 0 &&
+      IdentityOf(st) == static_cast<const PosixTimedInput&>(input).identity()) {
     return TargetEntry::kTheInput;
   }
   return TargetEntry::kExisting;
