@@ -140,28 +140,13 @@ TEST(AnyHostEndToEnd, AFailedStepKeepsTheCompleteBlocksOnly) {
 
 TEST(EndToEnd, NamesLongerThanTheHostsPathLimit) {
   TempDir dir;
-  // 30 directories of 200 characters: a relative name of over 6000. The host
-  // refuses the whole name, so the test goes a directory at a time.
-  const fs::path saved = fs::current_path();
-  fs::current_path(dir.path());
-  std::string rel;
-  for (int i = 0; i < 30; ++i) {
-    const std::string part(200, static_cast<char>('a' + i % 26));
-    fs::create_directory(part);
-    fs::current_path(part);
-    rel += part + "/";
-  }
-  WriteFile("deep.kar", SongFile());
-  const int deepest = open(".", O_RDONLY | O_DIRECTORY);
-  fs::current_path(saved);
-
-  const ToolResult r = RunVerslab(dir.path(), {rel + "deep.kar"});
+  // The host refuses the whole name, so the test goes a folder at a time.
+  const DeepFolders deep(dir.path());
+  deep.Inside([] { WriteFile("deep.kar", SongFile()); });
+  const ToolResult r = RunVerslab(dir.path(), {deep.relative() + "deep.kar"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, kPleaseWait + rel + "deep.txt file was created\r\n");
-  ASSERT_EQ(fchdir(deepest), 0);
-  EXPECT_EQ(ReadText("deep.txt"), kSongLyric);
-  fs::current_path(saved);
-  close(deepest);
+  EXPECT_EQ(r.console, kPleaseWait + deep.relative() + "deep.txt file was created\r\n");
+  deep.Inside([] { EXPECT_EQ(ReadText("deep.txt"), kSongLyric); });
 }
 
 #ifndef VERSLAB_SANITIZED

@@ -1,21 +1,28 @@
 #include "timed/line_builder.h"
 
+#include <algorithm>
+#include <limits>
+#include <new>
 #include <utility>
 
 namespace verslab::timed {
 
 void LineBuilder::Put(std::uint16_t track, std::uint64_t tick, std::uint64_t event, char byte) {
-  if (current_.syllables.empty() || currentEvent_ != event) {
-    if (current_.syllables.empty()) current_.track = track;
-    current_.syllables.emplace_back();
-    currentTicks_.push_back(tick);
+  std::string& bytes = done_.lines.Bytes();
+  std::vector<SyllableRecord>& syllables = done_.lines.Syllables();
+  if (bytes.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (!LineOpen() || currentEvent_ != event) {
+    if (!LineOpen()) lineTrack_ = track;
+    if (tick >= kFarTick) done_.farTicks.push_back({static_cast<std::uint32_t>(syllables.size()), tick});
+    const auto stamp = static_cast<std::uint32_t>(std::min<std::uint64_t>(tick, kFarTick));
+    syllables.push_back({static_cast<std::uint32_t>(bytes.size()), stamp});
     currentEvent_ = event;
   }
-  current_.syllables.back().bytes.push_back(byte);
+  bytes.push_back(byte);
 }
 
 void LineBuilder::EndLine(std::uint16_t track, std::uint64_t tick, bool paragraph) {
-  if (!current_.syllables.empty()) {
+  if (LineOpen()) {
     Complete();
   } else if (blankIsParagraph_) {
     paragraph = true;
@@ -28,26 +35,32 @@ void LineBuilder::EndLine(std::uint16_t track, std::uint64_t tick, bool paragrap
 }
 
 void LineBuilder::Complete() {
+  std::string& bytes = done_.lines.Bytes();
+  std::vector<SyllableRecord>& syllables = done_.lines.Syllables();
+  std::vector<LineRecord>& lines = done_.lines.Lines();
+  const SyllableRecord first = syllables[lineStart_];
   // Soft-karaoke information (@K, @T, @I...) is never words.
-  if (current_.syllables.front().bytes.front() != '@') {
-    if (paragraphPending_ && !done_.lines.empty()) {
-      TimedLine paragraph;
-      paragraph.track = paragraphTrack_;
-      done_.lines.push_back(std::move(paragraph));
-      done_.ticks.push_back(paragraphTick_);
-    }
-    paragraphPending_ = false;
-    current_.syllables.shrink_to_fit();  // words are most of what a reading keeps
-    done_.lines.push_back(std::move(current_));
-    done_.ticks.insert(done_.ticks.end(), currentTicks_.begin(), currentTicks_.end());
+  if (bytes[first.begin] == '@') {
+    bytes.resize(first.begin);
+    syllables.resize(lineStart_);
+    while (!done_.farTicks.empty() && done_.farTicks.back().syllable >= lineStart_) done_.farTicks.pop_back();
+    return;
   }
-  current_ = {};
-  currentTicks_.clear();
+  if (paragraphPending_ && hasLines_) {
+    lines.push_back({static_cast<std::uint32_t>(lineStart_), 0, paragraphTrack_});
+    done_.paragraphTicks.push_back(paragraphTick_);
+  }
+  paragraphPending_ = false;
+  lines.push_back({static_cast<std::uint32_t>(lineStart_), 0, lineTrack_});
+  lineStart_ = syllables.size();
+  hasLines_ = true;
 }
 
 TickedLines LineBuilder::Take() {
-  if (!current_.syllables.empty()) Complete();
+  if (LineOpen()) Complete();
   paragraphPending_ = false;
+  lineStart_ = 0;
+  hasLines_ = false;
   return std::move(done_);
 }
 

@@ -11,12 +11,22 @@
 
 namespace verslab::timed {
 
-// Lines whose stamps are still ticks: one in `ticks` for each syllable, and
-// one for each paragraph break, in order. Kept apart so that stamping fills
-// the lines in place and the words are never held twice.
+// A syllable's tick that does not fit its record's stamp.
+struct FarTick {
+  std::uint32_t syllable = 0;
+  std::uint64_t tick = 0;
+};
+// The record's stamp of a syllable whose tick is in `farTicks`.
+inline constexpr std::uint32_t kFarTick = 0xFFFFFFFF;
+
+// Lines whose stamps are still ticks, so that stamping fills the store in
+// place and the words are never held twice: a syllable's tick in its
+// record's stamp (ticks of a real song fit in 32 bits), else in
+// `farTicks`; each paragraph break's in `paragraphTicks`, in order.
 struct TickedLines {
-  std::vector<TimedLine> lines;
-  std::vector<std::uint64_t> ticks;
+  LineList lines;
+  std::vector<FarTick> farTicks;
+  std::vector<std::uint64_t> paragraphTicks;
 };
 
 class LineBuilder {
@@ -28,20 +38,23 @@ class LineBuilder {
   // One byte of the event numbered `event`.
   void Put(std::uint16_t track, std::uint64_t tick, std::uint64_t event, char byte);
   void EndLine(std::uint16_t track, std::uint64_t tick, bool paragraph);
-  bool HasLines() const { return !done_.lines.empty(); }
+  bool HasLines() const { return hasLines_; }
   // Ends the open line; the lines so far.
   TickedLines Take();
 
  private:
   void Complete();
+  bool LineOpen() { return done_.lines.Syllables().size() > lineStart_; }
 
   bool blankIsParagraph_;
-  TimedLine current_;
-  std::vector<std::uint64_t> currentTicks_;
+  // The open line's syllables are the store's last, from lineStart_.
+  std::size_t lineStart_ = 0;
+  std::uint16_t lineTrack_ = 0;
   std::uint64_t currentEvent_ = 0;
   bool paragraphPending_ = false;
   std::uint16_t paragraphTrack_ = 0;
   std::uint64_t paragraphTick_ = 0;
+  bool hasLines_ = false;
   TickedLines done_;
 };
 

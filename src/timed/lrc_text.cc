@@ -41,12 +41,6 @@ void AppendWords(std::string_view raw, bool isUtf8, Transcoder* transcoder, std:
   AppendCleanUtf8(converted, out);  // a host's converter is trusted no further
 }
 
-std::string JoinedBytes(const TimedLine& line) {
-  std::string joined;
-  for (const Syllable& s : line.syllables) joined += s.bytes;
-  return joined;
-}
-
 void AppendTag(std::string_view name, std::string_view raw, Transcoder* transcoder, std::string& out) {
   std::string text;
   AppendWords(raw, IsValidUtf8(raw), transcoder, text);
@@ -63,18 +57,18 @@ void AppendTag(std::string_view name, std::string_view raw, Transcoder* transcod
 // Each syllable behind its own stamp; blanks before a syllable stay in
 // front of its stamp, so the stamp stands at the word it times.
 void AppendSyllables(const TimedLine& line, Transcoder* transcoder, std::string& out) {
-  const std::string joined = JoinedBytes(line);
+  const std::string_view joined = line.syllables.Joined();
   const bool isUtf8 = IsValidUtf8(joined);
   std::size_t at = 0;       // where the next syllable's characters start
   std::size_t nominal = 0;  // where its bytes start in the file
-  for (std::size_t i = 0; i < line.syllables.size(); ++i) {
-    std::string_view raw = line.syllables[i].bytes;
+  for (const Syllable syllable : line.syllables) {
+    std::string_view raw = syllable.bytes;
     nominal += raw.size();
     if (isUtf8) {
       // A character split between events goes with the one it starts in.
       std::size_t end = std::max(at, nominal);
       while (end < joined.size() && (static_cast<unsigned char>(joined[end]) & 0xC0) == 0x80) ++end;
-      raw = std::string_view(joined).substr(at, end - at);
+      raw = joined.substr(at, end - at);
       at = end;
     }
     std::string text;
@@ -83,7 +77,7 @@ void AppendSyllables(const TimedLine& line, Transcoder* transcoder, std::string&
     out.append(text, 0, blanks);
     if (blanks == text.size()) continue;
     out += '<';
-    AppendStamp(line.syllables[i].centiseconds, out);
+    AppendStamp(syllable.centiseconds, out);
     out += '>';
     out.append(text, blanks, std::string::npos);
   }
@@ -97,13 +91,26 @@ std::string SampleForDetection(const TimedLyric& lyric) {
   sample += lyric.artistBytes;
   for (const TimedLine& line : lyric.lines) {
     sample += '\n';
-    sample += JoinedBytes(line);
+    sample += line.syllables.Joined();
   }
   return sample;
 }
 
 std::string RenderLrc(const TimedLyric& lyric, Transcoder* transcoder, const LrcOptions& options) {
+  std::string all;
+  RenderLrc(lyric, transcoder, options, [&](std::string_view piece) {
+    all += piece;
+    return true;
+  });
+  return all;
+}
+
+void RenderLrc(const TimedLyric& lyric, Transcoder* transcoder, const LrcOptions& options,
+               const std::function<bool(std::string_view)>& write) {
+  // Large enough that a write costs nothing next to the rendering.
+  constexpr std::size_t kPiece = 16 * 1024;
   std::string out;
+  out.reserve(kPiece + 1024);
   AppendTag("ti", lyric.titleBytes, transcoder, out);
   AppendTag("ar", lyric.artistBytes, transcoder, out);
   for (const TimedLine& line : lyric.lines) {
@@ -113,12 +120,16 @@ std::string RenderLrc(const TimedLyric& lyric, Transcoder* transcoder, const Lrc
     if (options.words) {
       AppendSyllables(line, transcoder, out);
     } else {
-      const std::string joined = JoinedBytes(line);
+      const std::string_view joined = line.syllables.Joined();
       AppendWords(joined, IsValidUtf8(joined), transcoder, out);
     }
     out += '\n';
+    if (out.size() >= kPiece) {
+      if (!write(out)) return;
+      out.clear();
+    }
   }
-  return out;
+  if (!out.empty()) write(out);
 }
 
 }  // namespace verslab::timed

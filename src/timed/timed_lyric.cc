@@ -1,6 +1,8 @@
 #include "timed/timed_lyric.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <utility>
 
 #include "timed/line_builder.h"
@@ -14,16 +16,24 @@ namespace {
 constexpr char kSlash = '/';
 constexpr char kBackslash = '\\';
 
-// One text or lyric event of a track.
+// One text or lyric event of a track, its bytes in the track's.
 struct Piece {
   std::uint64_t tick = 0;
-  std::string bytes;
+  std::size_t end = 0;
 };
 
+// A candidate track's events: its bytes back to back, as the lines hold
+// theirs.
 struct TrackPieces {
   std::uint16_t track = 0;
+  std::string bytes;
   std::vector<Piece> pieces;
   std::size_t slashes = 0;
+
+  void Add(std::uint64_t tick, std::string_view text) {
+    bytes += text;
+    pieces.push_back({tick, bytes.size()});
+  }
 };
 
 struct TempoEvent {
@@ -32,15 +42,14 @@ struct TempoEvent {
   std::uint32_t microsecondsPerQuarter = 0;
 };
 
-bool AnyHolds(const std::vector<Piece>& pieces, const char* bytes) {
-  return std::any_of(pieces.begin(), pieces.end(),
-                     [&](const Piece& p) { return p.bytes.find_first_of(bytes) != std::string::npos; });
+bool AnyHolds(const TrackPieces& track, const char* bytes) {
+  return track.bytes.find_first_of(bytes) != std::string::npos;
 }
 
 // Marks end lyric lines where the file does not end them by CR or LF: there
 // a slash is as likely a word's own (AC/DC).
-bool LyricMarksEndLines(const std::vector<Piece>& pieces) {
-  return !AnyHolds(pieces, "\r\n") && AnyHolds(pieces, "/\\");
+bool LyricMarksEndLines(const TrackPieces& track) {
+  return !AnyHolds(track, "\r\n") && AnyHolds(track, "/\\");
 }
 
 // Lines of one track's events, ended at CR, LF or CR LF (across events too),
@@ -49,9 +58,10 @@ TickedLines LinesOf(const TrackPieces& track, bool marks) {
   LineBuilder lines(true);
   bool afterCr = false;
   std::uint64_t event = 0;
+  std::size_t begin = 0;
   for (const Piece& piece : track.pieces) {
     ++event;
-    for (const char ch : piece.bytes) {
+    for (const char ch : std::string_view(track.bytes).substr(begin, piece.end - begin)) {
       const bool crLf = afterCr && ch == '\n';
       afterCr = ch == '\r';
       if (crLf) continue;
@@ -63,6 +73,7 @@ TickedLines LinesOf(const TrackPieces& track, bool marks) {
         lines.Put(track.track, piece.tick, event, ch);
       }
     }
+    begin = piece.end;
   }
   return lines.Take();
 }
@@ -74,8 +85,8 @@ struct TimedLyricReader::State final : SmfEvents {
 
   void OnTrackStart(std::uint16_t t) override {
     track = t;
-    lyricsNow = {t, {}, 0};
-    textsNow = {t, {}, 0};
+    lyricsNow = {t, {}, {}, 0};
+    textsNow = {t, {}, {}, 0};
   }
 
   void OnMeta(std::uint8_t type, std::uint64_t tick, std::span<const std::uint8_t> data) override {
@@ -84,13 +95,13 @@ struct TimedLyricReader::State final : SmfEvents {
       return;
     }
     ++event;
-    std::string text(data.begin(), data.end());
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     if (tagsSeen < 2 && text.starts_with("@T")) {
       (tagsSeen == 0 ? title : artist) = text.substr(2);
       ++tagsSeen;
     }
     if (type == SmfDecoder::kLyricEvent) {
-      if (fallbacksWanted) lyricsNow.pieces.push_back({tick, std::move(text)});
+      if (fallbacksWanted) lyricsNow.Add(tick, text);
       return;
     }
     sawText = true;
@@ -112,7 +123,7 @@ struct TimedLyricReader::State final : SmfEvents {
     }
     if (!fallbacksWanted) return;
     textsNow.slashes += static_cast<std::size_t>(std::count(text.begin(), text.end(), kSlash));
-    textsNow.pieces.push_back({tick, std::move(text)});
+    textsNow.Add(tick, text);
   }
 
   void OnTrackEnd() override {
@@ -145,8 +156,12 @@ struct TimedLyricReader::State final : SmfEvents {
       for (const TempoEvent& t : ordered) map.SetTempo(t.tick, t.microsecondsPerQuarter);
     }
     std::uint16_t mapTrack = 0;
-    auto tick = ticked.ticks.begin();
-    for (TimedLine& line : ticked.lines) {
+    auto paragraphTick = ticked.paragraphTicks.begin();
+    auto farTick = ticked.farTicks.begin();
+    std::vector<SyllableRecord>& syllables = ticked.lines.Syllables();
+    std::vector<LineRecord>& lines = ticked.lines.Lines();
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      LineRecord& line = lines[l];
       if (perTrack && line.track != mapTrack) {
         // Tempo events came track by track, so each track's are together.
         map = TempoMap(header.division);
@@ -156,9 +171,16 @@ struct TimedLyricReader::State final : SmfEvents {
         for (auto t = first; t != last; ++t) map.SetTempo(t->tick, t->microsecondsPerQuarter);
         mapTrack = line.track;
       }
-      line.centiseconds = map.Centiseconds(*tick);
-      if (line.syllables.empty()) ++tick;
-      for (Syllable& s : line.syllables) s.centiseconds = map.Centiseconds(*tick++);
+      const std::size_t next = l + 1 < lines.size() ? lines[l + 1].firstSyllable : syllables.size();
+      if (next == line.firstSyllable) {
+        line.centiseconds = map.Centiseconds(*paragraphTick++);
+        continue;
+      }
+      for (std::size_t i = line.firstSyllable; i < next; ++i) {
+        std::uint32_t& stamp = syllables[i].centiseconds;
+        stamp = map.Centiseconds(stamp == kFarTick ? (farTick++)->tick : stamp);
+      }
+      line.centiseconds = syllables[line.firstSyllable].centiseconds;
     }
   }
 
@@ -201,7 +223,7 @@ TimedLyric TimedLyricReader::Finish() {
   TickedLines ticked = s.verslabLines.Take();
   out.source = WordSource::kTextEvents;
   if (ticked.lines.empty() && !s.lyricsBest.pieces.empty()) {
-    ticked = LinesOf(s.lyricsBest, LyricMarksEndLines(s.lyricsBest.pieces));
+    ticked = LinesOf(s.lyricsBest, LyricMarksEndLines(s.lyricsBest));
     out.source = WordSource::kLyricEvents;
   }
   if (ticked.lines.empty() && s.textsBest.slashes > 0) {
@@ -218,6 +240,15 @@ TimedLyric TimedLyricReader::Finish() {
   s.Stamp(ticked);
   out.lines = std::move(ticked.lines);
   return out;
+}
+
+void LineList::Add(std::uint32_t centiseconds, std::uint16_t track, std::span<const Syllable> syllables) {
+  lines_.push_back({static_cast<std::uint32_t>(syllables_.size()), centiseconds, track});
+  for (const Syllable& s : syllables) {
+    if (bytes_.size() + s.bytes.size() >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    syllables_.push_back({static_cast<std::uint32_t>(bytes_.size()), s.centiseconds});
+    bytes_ += s.bytes;
+  }
 }
 
 }  // namespace verslab::timed

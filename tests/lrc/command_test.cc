@@ -230,6 +230,28 @@ TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
   for (const Case& c : cases) Check(c);
 }
 
+// A name longer than the host's path limit is read, and its .lrc written
+// through a temporary file beside it, then replaced with --force.
+TEST(LrcCommandOnPosix, NamesLongerThanTheHostsPathLimit) {
+  TempDir dir;
+  const DeepFolders deep(dir.path());
+  deep.Inside([] { WriteFile("deep.kar", SongFile()); });
+  const std::string deepKar = deep.relative() + "deep.kar";
+  const std::string songLrc = EngineLrc(SongFile());
+  for (const std::vector<std::string>& args : {std::vector<std::string>{deepKar}, {"-f", deepKar}}) {
+    SCOPED_TRACE(args.size());
+    const ToolResult r = RunLrc(dir.path(), args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, "");
+    const std::map<std::string, std::string> expected = {{"deep.kar", kSong}, {"deep.lrc", songLrc}};
+    deep.Inside([&] { EXPECT_EQ(Listing("."), expected); });
+  }
+  const ToolResult r = RunLrc(dir.path(), {deepKar});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console,
+            "verslab-lrc: " + deep.relative() + "deep.lrc: " + std::string(lrc::messages::kAlreadyExists) + "\n");
+}
+
 // The words' encodings: UTF-8 kept, others named or detected.
 TEST(LrcCommand, WordsInEveryEncodingBecomeUtf8) {
   // "Привет, как дела? Это песня о любви." in Windows-1251, then in UTF-8.

@@ -44,6 +44,29 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+DeepFolders::DeepFolders(const std::filesystem::path& dir) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  for (int i = 0; i < 30; ++i) {
+    const std::string part(200, static_cast<char>('a' + i % 26));
+    std::filesystem::create_directory(part);
+    std::filesystem::current_path(part);
+    relative_ += part + "/";
+  }
+  deepest_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::filesystem::current_path(saved);
+  if (deepest_ < 0) throw std::runtime_error("the deepest folder does not open");
+}
+
+DeepFolders::~DeepFolders() { close(deepest_); }
+
+void DeepFolders::Inside(const std::function<void()>& use) const {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  if (fchdir(deepest_) != 0) throw std::runtime_error("the deepest folder is out of reach");
+  use();
+  std::filesystem::current_path(saved);
+}
+
 Bytes ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -58,6 +58,24 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Folders nested in `dir` deeper than one name may reach on the host (30 of
+// 200 characters, over 6000 in all), made a folder at a time.
+class DeepFolders {
+ public:
+  explicit DeepFolders(const std::filesystem::path& dir);
+  ~DeepFolders();
+  DeepFolders(const DeepFolders&) = delete;
+  DeepFolders& operator=(const DeepFolders&) = delete;
+  // The name of the deepest from `dir`, ending in '/'.
+  const std::string& relative() const { return relative_; }
+  // Runs `use` in the deepest, as the current folder.
+  void Inside(const std::function<void()>& use) const;
+
+ private:
+  std::string relative_;
+  int deepest_ = -1;
+};
+
 // A running tool or shell, for the test to watch and to type into.
 struct Session {
   std::function<std::string()> console;        // what it has shown so far

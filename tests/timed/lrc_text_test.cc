@@ -14,27 +14,22 @@
 namespace verslab::timed {
 namespace {
 
-TimedLine Line(std::vector<Syllable> syllables) {
-  TimedLine line;
-  line.centiseconds = syllables.empty() ? 0 : syllables.front().centiseconds;
-  line.syllables = std::move(syllables);
-  line.track = 1;
-  return line;
-}
+// A line of syllables, stamped as its first, or a paragraph break.
+struct HandLine {
+  std::vector<Syllable> syllables;
+  std::uint32_t centiseconds = syllables.empty() ? 0 : syllables.front().centiseconds;
+};
 
-TimedLyric Lyric(std::vector<TimedLine> lines, std::string title = "", std::string artist = "") {
+HandLine Line(std::vector<Syllable> syllables) { return {std::move(syllables)}; }
+HandLine Paragraph(std::uint32_t centiseconds) { return {{}, centiseconds}; }
+
+TimedLyric Lyric(const std::vector<HandLine>& lines, std::string title = "", std::string artist = "") {
   TimedLyric lyric;
   lyric.source = WordSource::kTextEvents;
   lyric.titleBytes = std::move(title);
   lyric.artistBytes = std::move(artist);
-  lyric.lines = std::move(lines);
+  for (const HandLine& line : lines) lyric.lines.Add(line.centiseconds, 1, line.syllables);
   return lyric;
-}
-
-TimedLine Paragraph(std::uint32_t centiseconds) {
-  TimedLine line;
-  line.centiseconds = centiseconds;
-  return line;
 }
 
 std::string Plain(const TimedLyric& lyric, Transcoder* transcoder = nullptr) {
@@ -51,6 +46,22 @@ TEST(LrcText, StampsTagsAndParagraphs) {
   EXPECT_EQ(Plain(lyric), "[ti:Song]\n[ar:Singer]\n[00:12.34]Hello\n[00:13.00]\n[01:00.00]Bye\n");
   EXPECT_EQ(Words(lyric),
             "[ti:Song]\n[ar:Singer]\n[00:12.34]<00:12.34>Hel<00:12.60>lo\n[00:13.00]\n[01:00.00]<01:00.00>Bye\n");
+}
+
+// The lines are views into one store: a line taken on its own, even a
+// temporary one, still reads its syllables.
+TEST(LrcText, ALinesSyllablesReadFromTheStore) {
+  const TimedLyric lyric = Lyric({Line({{10, "Hel"}, {20, "lo"}}), Paragraph(30), Line({{40, "Bye"}, {50, ""}})});
+  std::string seen;
+  for (const Syllable s : lyric.lines[0].syllables) {
+    seen += std::string(s.bytes) + "@" + std::to_string(s.centiseconds) + " ";
+  }
+  EXPECT_EQ(seen, "Hel@10 lo@20 ");
+  EXPECT_EQ(lyric.lines.size(), 3u);
+  EXPECT_TRUE(lyric.lines[1].syllables.empty());
+  EXPECT_EQ(lyric.lines[1].centiseconds, 30u);
+  EXPECT_EQ(lyric.lines.back().syllables.Joined(), "Bye");
+  EXPECT_EQ(lyric.lines.back().syllables.back().bytes, "");
 }
 
 TEST(LrcText, MinutesPassNinetyNine) {

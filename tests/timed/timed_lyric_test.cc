@@ -49,7 +49,7 @@ Reading Describe(const TimedLyric& lyric) {
     if (line.syllables.empty()) text = "¶@" + std::to_string(line.centiseconds);
     for (const Syllable& s : line.syllables) {
       if (!text.empty()) text += ' ';
-      text += s.bytes + "@" + std::to_string(s.centiseconds);
+      text += std::string(s.bytes) + "@" + std::to_string(s.centiseconds);
     }
     r.lines.push_back(text);
   }
@@ -90,6 +90,14 @@ Bytes File(std::uint16_t format, std::uint16_t division, const std::vector<Bytes
 }
 
 // --- Time ---------------------------------------------------------------
+
+// Seventeen of the longest deltas pass 2^32 ticks.
+Bytes TicksBeyond32Bits() {
+  TrackBuilder track;
+  track.Text("\\a", 0x0FFFFFFF);
+  for (int i = 0; i < 15; ++i) track.Text("", 0x0FFFFFFF);
+  return track.Text("b", 0x0FFFFFFF).Text("/c", 0x0FFFFFFF).Chunk();
+}
 
 // A file and the lines it gives.
 struct LinesCase {
@@ -145,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"LongDeltasAddUp",
                  File(1, 480, {TrackBuilder().Text("\\a", 0x0FFFFFFF).Text("b", 0x0FFFFFFF).Chunk()}),
                  {"a@27962027 b@55924053"}},
+        LinesCase{"TicksBeyond32Bits", File(1, 480, {TicksBeyond32Bits()}), {"a@27962027 b@475354452", "c@503316478"}},
         LinesCase{"StampsPastTheLargestStayThere",
                  File(1, 1, {TrackBuilder().Text("\\a", 0x0FFFFFFF).Text("b", 0x0FFFFFFF).Chunk()}),
                  {"a@4294967295 b@4294967295"}}),

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/long_names.h"
 #include "platform/posix/posix_host.h"
 #include "platform/posix/posix_lrc_host.h"
 #include "platform/posix/write_all.h"
@@ -21,9 +22,12 @@ namespace {
 HostStatus Failed(int err) { return HostStatus::Failed(std::strerror(err)); }
 
 // The temporary file of the moment, for the break handlers: at most one
-// exists at a time, and its name lives in the Replacement that made it.
-std::atomic<const char*> pendingTemporary{nullptr};
-static_assert(std::atomic<const char*>::is_always_lock_free);
+// exists at a time, its folder and leaf owned by the Replacement that made
+// it. The leaf is set last and taken first, so a handler never sees a leaf
+// with another file's folder.
+std::atomic<int> pendingFolder{AT_FDCWD};
+std::atomic<const char*> pendingLeaf{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Ignored, so that a closed pipe or a file size limit comes back from the
@@ -33,7 +37,7 @@ constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 // Only what is safe in a handler: unlink, then the signal's own end, so that
 // a shell stops its loop too.
 void OnStopSignal(int signal) {
-  if (const char* temporary = pendingTemporary.exchange(nullptr)) unlink(temporary);
+  if (const char* leaf = pendingLeaf.exchange(nullptr)) unlinkat(pendingFolder.load(), leaf, 0);
   posix::DieBySignal(signal);
   _exit(128 + signal);
 }
@@ -83,28 +87,34 @@ std::string TemporaryLeaf(unsigned attempt) {
   return leaf;
 }
 
+// The temporary file and the rename go through the target's folder, opened
+// once: a name of any length is reached, and the break handler needs no
+// more than unlinkat.
 class PosixReplacement final : public Replacement {
  public:
-  PosixReplacement(std::string temporary, std::string target)
-      : temporary_(std::move(temporary)), target_(std::move(target)) {}
+  // Owns `folder`, a descriptor from OpenParentFolder; `target` is a leaf in it.
+  PosixReplacement(int folder, std::string target) : folder_(folder), target_(std::move(target)) {}
   ~PosixReplacement() override {
     if (fd_ >= 0) close(fd_);
-    if (registered_ && !committed_) unlink(temporary_.c_str());
-    if (registered_) pendingTemporary = nullptr;
+    if (registered_ && !committed_) unlinkat(folder_, temporary_.c_str(), 0);
+    if (registered_) pendingLeaf = nullptr;
+    if (folder_ >= 0) close(folder_);
   }
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
 
   // 0, or the errno of the failed open. The break handlers know the name
   // before the file exists, so that no moment leaves it behind.
-  int Create() {
-    pendingTemporary = temporary_.c_str();
+  int Create(std::string temporary) {
+    temporary_ = std::move(temporary);
+    pendingFolder = folder_;
+    pendingLeaf = temporary_.c_str();
     registered_ = true;
     // The mode a new file gets (0666 less the umask), as the .lrc would.
-    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    fd_ = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd_ >= 0) return 0;
     const int err = errno;
-    pendingTemporary = nullptr;
+    pendingLeaf = nullptr;
     registered_ = false;
     return err;
   }
@@ -123,14 +133,15 @@ class PosixReplacement final : public Replacement {
     const int closed = close(fd_);
     fd_ = -1;
     if (closed != 0) return Failed(errno);
-    if (rename(temporary_.c_str(), target_.c_str()) != 0) return Failed(errno);
+    if (renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) return Failed(errno);
     committed_ = true;
     return {};
   }
 
  private:
-  std::string temporary_;
+  int folder_;
   std::string target_;
+  std::string temporary_;
   int fd_ = -1;
   bool registered_ = false;
   bool committed_ = false;
@@ -152,7 +163,7 @@ std::vector<std::string> PosixLrcHost::Arguments() {
 }
 
 HostStatus PosixLrcHost::OpenInput(const std::string& name, std::unique_ptr<TimedInput>& input) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = posix::OpenAnyLength(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return Failed(errno);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -167,19 +178,20 @@ HostStatus PosixLrcHost::OpenInput(const std::string& name, std::unique_ptr<Time
 TargetEntry PosixLrcHost::LookUp(const std::string& target, const TimedInput& input) {
   struct stat st {};
   // A link that leads nowhere is still something that a rename would lose.
-  if (lstat(target.c_str(), &st) != 0) return TargetEntry::kNone;
-  if (stat(target.c_str(), &st) == 0 && IdentityOf(st) == static_cast<const PosixTimedInput&>(input).identity()) {
+  if (posix::StatAnyLength(target, &st, AT_SYMLINK_NOFOLLOW) != 0) return TargetEntry::kNone;
+  if (posix::StatAnyLength(target, &st) == 0 &&
+      IdentityOf(st) == static_cast<const PosixTimedInput&>(input).identity()) {
     return TargetEntry::kTheInput;
   }
   return TargetEntry::kExisting;
 }
 
 HostStatus PosixLrcHost::CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) {
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const int folder = posix::OpenParentFolder(target);
+  if (folder == -1) return Failed(errno);
+  auto made = std::make_unique<PosixReplacement>(folder, target.substr(target.rfind('/') + 1));
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    auto made = std::make_unique<PosixReplacement>(folder + TemporaryLeaf(attempt), target);
-    const int err = made->Create();
+    const int err = made->Create(TemporaryLeaf(attempt));
     if (err == EEXIST) continue;
     if (err != 0) return Failed(err);
     replacement = std::move(made);
