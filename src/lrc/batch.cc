@@ -94,7 +94,12 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   if (options_.encoding) {
     transcoder = host_.TranscoderNamed(*options_.encoding);
   } else if (const std::string sample = timed::SampleForDetection(lyric); !timed::IsValidUtf8(sample)) {
-    transcoder = host_.TranscoderFor(sample);
+    LrcHost::Detection detection = host_.TranscoderFor(sample);
+    if (detection.transcoder == nullptr) {
+      return Fail(progress, file, messages::kUnconvertible,
+                  detection.unconvertible + std::string(messages::kUnconvertibleEnd));
+    }
+    transcoder = std::move(detection.transcoder);
   }
   const std::string text = timed::RenderLrc(lyric, transcoder.get(), {.words = options_.words});
 

@@ -121,6 +121,9 @@ TEST(Encoding, BuiltInTablesByName) {
 // Every byte of each table as the C library's converter has it; its holes
 // (where it refuses a byte) are U+FFFD.
 TEST(Encoding, TablesAgreeWithTheCLibrary) {
+#ifdef VERSLAB_ALL_STATIC
+  GTEST_SKIP() << "a static binary cannot load the C library's converters; the native build compares the tables";
+#endif
   for (const char* name : {"WINDOWS-1252", "WINDOWS-1251", "ISO-8859-1"}) {
     iconv_t cd = iconv_open("UTF-8", name);
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
