@@ -67,6 +67,7 @@ unshown=(
   "EndToEnd.ShortOfMemoryTheRunEndsWith203|a data limit binds qemu's own memory as much as the tool's, so no limit refuses just the tool's block buffer"
   "Shells.SignalsInheritedAsIgnoredStayIgnored|qemu-user catches every signal itself, so one that the tool inherits as ignored still interrupts its wait to open a FIFO"
   "Harness.ItsOwnFailuresAreErrorsWithTheirCause|the harness's own failures, which the native run shows: under a launcher it is the launcher that meets a missing tool"
+  "LrcCommandOnPosix.WordsBeyondMemoryFailThatFileAlone|a data limit binds qemu's own memory as much as the tool's, so no limit refuses just the words"
 )
 # Cases whose shell starts the tool by its name as $VERSLAB, which the
 # harness's launcher does not reach: they get a script that starts qemu.
@@ -134,7 +135,8 @@ check_package() {
   dpkg -x "$native_deb" "$scratch/native"
   dpkg -x "$deb" "$scratch/deb"
   tar -xzf "$tarball" -C "$scratch/tar"
-  diff -r "$scratch/deb" "$scratch/tar"
+  # The tarball is the plain install: no lintian override.
+  diff -r -x lintian "$scratch/deb" "$scratch/tar"
   for b in "${binaries[@]}"; do
     rm "$scratch/native/usr/bin/$b"
     mv "$scratch/deb/usr/bin/$b" "$scratch/$b"
@@ -197,12 +199,11 @@ for target in "${targets[@]}"; do
   VERSLAB_TEST_TOOL="$work/verslab-$preset" \
     build/tests/verslab_tests --gtest_brief=1 --gtest_filter="$by_name:-$skip"
 
-  # With them the case of words beyond the built-in tables, which a static
-  # build fails.
+  # Those of every host and those of POSIX; the build is static, so words
+  # beyond the built-in tables fail.
   step "$preset: verslab-lrc's whole-command cases under $qemu"
   log=$(VERSLAB_LRC_TEST_TOOL="$root/$dir/verslab-lrc" VERSLAB_TEST_LAUNCHER="$qemu" VERSLAB_LRC_TEST_TABLES_ONLY=1 \
-    build/tests/lrc/lrc_tests --gtest_brief=1 \
-    --gtest_filter='LrcCommand.*:LrcCommandOnPosix.WordsBeyondTheTablesConvertOrFailThatFile' 2>&1) ||
+    build/tests/lrc/lrc_tests --gtest_brief=1 --gtest_filter="LrcCommand.*:LrcCommandOnPosix.*:-$skip" 2>&1) ||
     { echo "$log"; exit 1; }
   echo "$log"
   grep -q '^\[  PASSED  \] [1-9]' <<<"$log" || { echo "no case of LrcCommand ran"; exit 1; }
