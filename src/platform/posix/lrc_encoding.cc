@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/posix/posix_lrc_host.h"
 #include "timed/timed_lyric.h"
