@@ -7,6 +7,7 @@
 # native harness; the same output as the native build for every file of the
 # corpus, the bundled example and 500 generated files; for the two ARM
 # targets the Debian package, checked against the native one and by lintian.
+# verslab-lrc alike: its unit tests, its whole-command cases, the corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,15 +29,36 @@ install "${packages[@]}"
 jobs=$(nproc)
 export CXXFLAGS="-Werror"
 
-# Preset, qemu's name for the machine, readelf's, and Debian's where a
+# Preset, qemu's name for the machine, readelf's, Debian's, and whether a
 # package is made.
 targets=(
-  "aarch64 aarch64 AArch64 arm64"
-  "armhf arm ARM armhf"
-  "s390x s390x IBM_S/390 -"
+  "aarch64 aarch64 AArch64 arm64 package"
+  "armhf arm ARM armhf package"
+  "s390x s390x IBM_S/390 s390x -"
 )
 # The programs each build makes and each package holds.
-binaries=(verslab)
+binaries=(verslab verslab-lrc)
+
+# libuchardet for the target, the static library and its header out of
+# Debian's libuchardet-dev for that architecture, unpacked into the build
+# folder. Not installed as a multiarch package: that needs the target's
+# libc6 at exactly the host's version (Multi-Arch: same), which the archive
+# does not always have for every architecture at once (for s390x it had
+# 2.36-9+deb12u14 beside amd64's deb12u15), while a static library needs
+# none of its run-time dependencies.
+uchardet() {
+  local arch=$1 into=$2
+  [ -f "$into/usr/include/uchardet/uchardet.h" ] && return 0
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    dpkg --add-architecture "$arch"
+    apt_updated=
+  fi
+  [ -n "${apt_updated:-}" ] || { apt-get update; apt_updated=1; }
+  rm -rf "$work/deb-$arch"
+  mkdir -p "$work/deb-$arch" "$into"
+  (cd "$work/deb-$arch" && apt-get download "libuchardet-dev:$arch")
+  dpkg-deb -x "$work/deb-$arch"/libuchardet-dev_*_"$arch".deb "$into"
+}
 
 # Cases that qemu-user cannot show, each with the reason the log prints.
 # The first two fail alike for the native build under qemu-x86_64-static:
@@ -45,6 +67,7 @@ unshown=(
   "EndToEnd.ShortOfMemoryTheRunEndsWith203|a data limit binds qemu's own memory as much as the tool's, so no limit refuses just the tool's block buffer"
   "Shells.SignalsInheritedAsIgnoredStayIgnored|qemu-user catches every signal itself, so one that the tool inherits as ignored still interrupts its wait to open a FIFO"
   "Harness.ItsOwnFailuresAreErrorsWithTheirCause|the harness's own failures, which the native run shows: under a launcher it is the launcher that meets a missing tool"
+  "LrcCommandOnPosix.WordsBeyondMemoryFailThatFileAlone|a data limit binds qemu's own memory as much as the tool's, so no limit refuses just the words"
 )
 # Cases whose shell starts the tool by its name as $VERSLAB, which the
 # harness's launcher does not reach: they get a script that starts qemu.
@@ -54,7 +77,7 @@ step "the native build, whose harness runs the targets' tools"
 if [ ! -x build/tests/verslab_tests ]; then
   cmake -S . -B build -DVERSLAB_TESTS=ON
 fi
-cmake --build build -j "$jobs" --target "${binaries[@]}" verslab_tests make_soak_files
+cmake --build build -j "$jobs" --target "${binaries[@]}" verslab_tests lrc_tests make_soak_files
 
 # The shared corpus beside the checkout, or where VERSLAB_CORPUS says.
 folders=(examples)
@@ -76,6 +99,9 @@ trap 'rm -rf "$work"' EXIT
 # lengths and counts reach every byte order of the reader.
 mkdir "$work/generated"
 build/tests/support/make_soak_files "$work/generated" 500
+# verslab-lrc's comparison wants an .lrc of every file: not the generated
+# ones, most of which hold no words.
+lrc_folders=("${folders[@]}")
 folders+=("$work/generated")
 
 for unit in "${unshown[@]}"; do
@@ -85,8 +111,10 @@ skip=$(for unit in "${unshown[@]}"; do printf '%s:' "${unit%%|*}"; done)
 by_name=$(IFS=:; echo "${byName[*]}")
 
 # A package's control fields but those that differ by machine, and its
-# files' modes, owners and names.
-fields() { dpkg-deb --field "$1" | grep -vE '^(Architecture|Installed-Size):'; }
+# files' modes, owners and names. Depends too: the native verslab-lrc is
+# dynamic (glibc's iconv) and depends on libc6, the target's is static and
+# depends on nothing, which check_package holds it to.
+fields() { dpkg-deb --field "$1" | grep -vE '^(Architecture|Installed-Size|Depends):'; }
 listing() { dpkg-deb --contents "$1" | awk '{ print $1, $2, $6 }'; }
 
 # A package of the target's build: the native one's control fields but the
@@ -100,13 +128,15 @@ check_package() {
   dpkg-deb --info "$deb"
   dpkg-deb --contents "$deb"
   [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] || { echo "$deb: not for $arch"; exit 1; }
+  [ -z "$(dpkg-deb --field "$deb" Depends)" ] || { echo "$deb: depends on something, its programs being static"; exit 1; }
   diff <(fields "$native_deb") <(fields "$deb")
   diff <(listing "$native_deb") <(listing "$deb")
   mkdir -p "$scratch/native" "$scratch/deb" "$scratch/tar"
   dpkg -x "$native_deb" "$scratch/native"
   dpkg -x "$deb" "$scratch/deb"
   tar -xzf "$tarball" -C "$scratch/tar"
-  diff -r "$scratch/deb" "$scratch/tar"
+  # The tarball is the plain install: no lintian override.
+  diff -r -x lintian "$scratch/deb" "$scratch/tar"
   for b in "${binaries[@]}"; do
     rm "$scratch/native/usr/bin/$b"
     mv "$scratch/deb/usr/bin/$b" "$scratch/$b"
@@ -115,13 +145,23 @@ check_package() {
       echo "$deb: $b is not stripped"; exit 1
     fi
   done
+  # The override names each program, as both are static here.
+  diff -r -x verslab "$scratch/native/usr/share/lintian" "$scratch/deb/usr/share/lintian"
+  for b in "${binaries[@]}"; do
+    grep -qxF "verslab: statically-linked-binary [usr/bin/$b]" "$scratch/deb/usr/share/lintian/overrides/verslab" ||
+      { echo "$deb: the lintian override does not name $b"; exit 1; }
+  done
+  rm -r "$scratch/native/usr/share/lintian" "$scratch/deb/usr/share/lintian"
   diff -r "$scratch/native" "$scratch/deb"
   mkdir "$scratch/run"
   cp examples/twinkle.kar "$scratch/run/"
   (cd "$scratch/run" && "$qemu" "$scratch/verslab" twinkle.kar 2>/dev/null)
+  (cd "$scratch/run" && "$qemu" "$scratch/verslab-lrc" twinkle.kar)
   cp examples/twinkle.kar "$scratch/"
   (cd "$scratch" && "$root/build/verslab" twinkle.kar 2>/dev/null)
+  (cd "$scratch" && "$root/build/verslab-lrc" twinkle.kar)
   cmp "$scratch/run/twinkle.txt" "$scratch/twinkle.txt"
+  cmp "$scratch/run/twinkle.lrc" "$scratch/twinkle.lrc"
   lintian --fail-on error,warning "$deb"
   echo "$deb: $(wc -c <"$deb") bytes"
 }
@@ -136,12 +176,15 @@ check_binary() {
 }
 
 for target in "${targets[@]}"; do
-  read -r preset qemu_name machine arch <<<"$target"
+  read -r preset qemu_name machine arch package <<<"$target"
   dir="build-$preset"
   qemu=$(command -v "qemu-$qemu_name-static")
 
   step "$preset: cross build"
-  cmake --preset "$preset" -DVERSLAB_TESTS=ON
+  uchardet "$arch" "$root/$dir/uchardet"
+  cmake --preset "$preset" -DVERSLAB_TESTS=ON -DVERSLAB_LRC=ON \
+    -DVERSLAB_UCHARDET_INCLUDE="$root/$dir/uchardet/usr/include" \
+    -DVERSLAB_UCHARDET_LIBRARY="$(echo "$root/$dir"/uchardet/usr/lib/*/libuchardet.a)"
   cmake --build --preset "$preset" -j "$jobs"
   for b in "${binaries[@]}"; do check_binary "$dir/$b" "$machine"; done
 
@@ -156,10 +199,20 @@ for target in "${targets[@]}"; do
   VERSLAB_TEST_TOOL="$work/verslab-$preset" \
     build/tests/verslab_tests --gtest_brief=1 --gtest_filter="$by_name:-$skip"
 
+  # Those of every host and those of POSIX; the build is static, so words
+  # beyond the built-in tables fail.
+  step "$preset: verslab-lrc's whole-command cases under $qemu"
+  log=$(VERSLAB_LRC_TEST_TOOL="$root/$dir/verslab-lrc" VERSLAB_TEST_LAUNCHER="$qemu" VERSLAB_LRC_TEST_TABLES_ONLY=1 \
+    build/tests/lrc/lrc_tests --gtest_brief=1 --gtest_filter="LrcCommand.*:LrcCommandOnPosix.*:-$skip" 2>&1) ||
+    { echo "$log"; exit 1; }
+  echo "$log"
+  grep -q '^\[  PASSED  \] [1-9]' <<<"$log" || { echo "no case of LrcCommand ran"; exit 1; }
+
   step "$preset: the same output as the native build"
   VERSLAB_TEST_LAUNCHER="$qemu" tests/compare_builds.sh build/verslab "$dir/verslab" "${folders[@]}"
+  VERSLAB_TEST_LAUNCHER="$qemu" tests/lrc/compare_builds.sh build/verslab-lrc "$dir/verslab-lrc" "${lrc_folders[@]}"
 
-  if [ "$arch" != - ]; then
+  if [ "$package" = package ]; then
     step "$preset: the Debian package for $arch"
     cmake --build "$dir" --target package
     check_package "$dir" "$qemu" "$machine" "$arch"

@@ -38,18 +38,29 @@ else()
 endif()
 install(FILES ${verslab_debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The binary is static on purpose; the override tells lintian why. It goes
-# into the package, not into a plain install.
-get_target_property(verslab_link_options verslab LINK_OPTIONS)
-if("-static" IN_LIST verslab_link_options)
-  install(FILES ${verslab_debian}/lintian-overrides
+# A static program is so on purpose; the override tells lintian why, one
+# line for each. It goes into the package, not into a plain install. A
+# dynamic one (verslab-lrc with glibc's iconv, a verslab built so) makes the
+# package depend on what dpkg-shlibdeps finds it needs.
+file(READ ${verslab_debian}/lintian-overrides verslab_overrides)
+set(verslab_static_programs)
+foreach(program verslab verslab-lrc)
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  get_target_property(verslab_link_options ${program} LINK_OPTIONS)
+  if("-static" IN_LIST verslab_link_options)
+    string(APPEND verslab_overrides "verslab: statically-linked-binary [usr/bin/${program}]\n")
+    list(APPEND verslab_static_programs ${program})
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
+endforeach()
+if(verslab_static_programs)
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/lintian-overrides ${verslab_overrides})
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME verslab
           COMPONENT package_only EXCLUDE_FROM_ALL)
-endif()
-# verslab-lrc is dynamic (glibc's iconv), and so is a verslab built so: the
-# package then depends on what dpkg-shlibdeps finds they need.
-if(NOT "-static" IN_LIST verslab_link_options OR TARGET verslab-lrc)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
 # The changelog's newest entry names the version being packaged.

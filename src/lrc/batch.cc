@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/console_text.h"
@@ -97,7 +98,12 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   } else if (!timed::IsValidUtf8(lyric.lines.AllBytes()) || !timed::IsValidUtf8(lyric.titleBytes) ||
              !timed::IsValidUtf8(lyric.artistBytes)) {
     // Built only here: the sample is a second copy of every word.
-    transcoder = host_.TranscoderFor(timed::SampleForDetection(lyric));
+    LrcHost::Detection detection = host_.TranscoderFor(timed::SampleForDetection(lyric));
+    if (detection.transcoder == nullptr) {
+      return Fail(progress, file, messages::kUnconvertible,
+                  detection.unconvertible + std::string(messages::kUnconvertibleEnd));
+    }
+    transcoder = std::move(detection.transcoder);
   }
   // Written as it is made: the text is never held whole beside the words.
   HostStatus written;

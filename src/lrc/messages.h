@@ -34,6 +34,9 @@ inline constexpr std::string_view kWouldReplaceInput = "is the karaoke file itse
 // After the name of the karaoke file, before the engine's reason.
 inline constexpr std::string_view kNoWords = "no words: ";
 inline constexpr std::string_view kOutOfMemory = "out of memory";
+// Around the name of the encoding detected.
+inline constexpr std::string_view kUnconvertible = "words in ";
+inline constexpr std::string_view kUnconvertibleEnd = ", which this build cannot convert (--encoding names another)";
 // In place of a name.
 inline constexpr std::string_view kStandardOutput = "standard output";
 // A usage error, before the name.

@@ -156,9 +156,15 @@ class LrcHost {
   // The converter from the encoding `name`; null when the host knows no such
   // encoding.
   virtual std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view name) = 0;
-  // The converter for words whose encoding nobody named, picked by a look
-  // at `sample`, their raw bytes. Never null.
-  virtual std::unique_ptr<timed::Transcoder> TranscoderFor(std::string_view sample) = 0;
+  // What a look at words whose encoding nobody named found: their
+  // converter, or none and the name of an encoding the host cannot convert
+  // (taken as the fallback, such words would come out wrong).
+  struct Detection {
+    std::unique_ptr<timed::Transcoder> transcoder;
+    std::string unconvertible;
+  };
+  // Picked by a look at `sample`, the words' raw bytes.
+  virtual Detection TranscoderFor(std::string_view sample) = 0;
 };
 
 }  // namespace verslab

@@ -30,6 +30,7 @@ TEST(LrcDocuments, QuoteTheMessages) {
       program + ": song.lrc: " + std::string(kWouldReplaceInput),
       program + ": song.kar: " + std::string(kNoWords),
       program + ": song.kar: " + std::string(kOutOfMemory),
+      program + ": song.kar: " + std::string(kUnconvertible) + "KOI8-R" + std::string(kUnconvertibleEnd),
       program + ": " + std::string(kStandardOutput) + ": ",
       program + ": 12" + std::string(kProgressOf) + "340" + std::string(kProgressFiles),
   };

@@ -31,7 +31,7 @@ class ErrorStreamHost final : public LrcHost {
   HostStatus CreateReplacement(const std::string&, std::unique_ptr<Replacement>&) override { throw Unused(); }
   HostStatus WriteStandardOutput(std::string_view) override { throw Unused(); }
   std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view) override { throw Unused(); }
-  std::unique_ptr<timed::Transcoder> TranscoderFor(std::string_view) override { throw Unused(); }
+  Detection TranscoderFor(std::string_view) override { throw Unused(); }
 
  private:
   static std::logic_error Unused() { return std::logic_error("the progress line used more than standard error"); }

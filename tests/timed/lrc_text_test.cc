@@ -132,11 +132,12 @@ TEST(Encoding, BuiltInTablesByName) {
 // Every byte of each table as the C library's converter has it; its holes
 // (where it refuses a byte) are U+FFFD.
 TEST(Encoding, TablesAgreeWithTheCLibrary) {
+#ifdef VERSLAB_ALL_STATIC
+  GTEST_SKIP() << "a static binary cannot load the C library's converters; the native build compares the tables";
+#endif
   for (const char* name : {"WINDOWS-1252", "WINDOWS-1251", "ISO-8859-1"}) {
     iconv_t cd = iconv_open("UTF-8", name);
-    // A static program finds its C library's converters only where that
-    // library is installed: not under an emulator for another machine.
-    if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "the C library cannot open " << name << " here";
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
     auto table = BuiltInTranscoder(name);
     for (int b = 0x80; b <= 0xFF; ++b) {
       char in = static_cast<char>(b);

@@ -1,12 +1,12 @@
 // The words' encodings on POSIX: the built-in tables where they serve, so
-// that every host converts those alike; iconv for the others; libuchardet,
-// the detector media players use for subtitles, when no name is given.
-#include <iconv.h>
+// that every host converts those alike; the system's converter, where the
+// build has one, for the others; libuchardet, the detector media players use
+// for subtitles, when no name is given.
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <utility>
 
 #include "platform/posix/posix_lrc_host.h"
 #include "timed/timed_lyric.h"
@@ -15,7 +15,6 @@ namespace verslab {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // Where detection finds nothing: the code page most karaoke files of the
 // West were made on.
 constexpr std::string_view kFallbackEncoding = "windows-1252";
@@ -42,42 +41,6 @@ bool IsLatinAnswer(std::string_view detected) {
   return false;
 }
 
-class IconvTranscoder final : public timed::Transcoder {
- public:
-  explicit IconvTranscoder(iconv_t cd) : cd_(cd) {}
-  ~IconvTranscoder() override { iconv_close(cd_); }
-  IconvTranscoder(const IconvTranscoder&) = delete;
-  IconvTranscoder& operator=(const IconvTranscoder&) = delete;
-
-  void ToUtf8(std::string_view bytes, std::string& out) override {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char buffer[1024];
-    while (inLeft > 0) {
-      char* put = buffer;
-      std::size_t room = sizeof buffer;
-      const std::size_t done = iconv(cd_, &in, &inLeft, &put, &room);
-      out.append(buffer, static_cast<std::size_t>(put - buffer));
-      if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-      // EILSEQ, or EINVAL for a sequence cut off at the end: that byte is
-      // undecodable, and the rest may still decode.
-      out.append(kReplacement);
-      ++in;
-      --inLeft;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
-    // Whatever a stateful encoding still holds.
-    char* put = buffer;
-    std::size_t room = sizeof buffer;
-    iconv(cd_, nullptr, nullptr, &put, &room);
-    out.append(buffer, static_cast<std::size_t>(put - buffer));
-  }
-
- private:
-  iconv_t cd_;
-};
-
 class Detector {
  public:
   Detector() : detector_(uchardet_new()) {}
@@ -101,19 +64,17 @@ class Detector {
 
 std::unique_ptr<timed::Transcoder> PosixLrcHost::TranscoderNamed(std::string_view name) {
   if (std::unique_ptr<timed::Transcoder> builtIn = timed::BuiltInTranscoder(name)) return builtIn;
-  const iconv_t cd = iconv_open("UTF-8", std::string(name).c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-  return std::make_unique<IconvTranscoder>(cd);
+  return SystemTranscoder(name);
 }
 
-std::unique_ptr<timed::Transcoder> PosixLrcHost::TranscoderFor(std::string_view sample) {
+LrcHost::Detection PosixLrcHost::TranscoderFor(std::string_view sample) {
   const std::string detected = Detector().Detect(sample);
-  // ASCII cannot be what words that are not UTF-8 are in; a name iconv
-  // does not know leaves the fallback too.
-  if (!detected.empty() && detected != "ASCII" && !IsLatinAnswer(detected)) {
-    if (std::unique_ptr<timed::Transcoder> found = TranscoderNamed(detected)) return found;
+  // ASCII cannot be what words that are not UTF-8 are in.
+  if (detected.empty() || detected == "ASCII" || IsLatinAnswer(detected)) {
+    return {timed::BuiltInTranscoder(kFallbackEncoding), {}};
   }
-  return timed::BuiltInTranscoder(kFallbackEncoding);
+  if (std::unique_ptr<timed::Transcoder> found = TranscoderNamed(detected)) return {std::move(found), {}};
+  return {nullptr, detected};
 }
 
 }  // namespace verslab

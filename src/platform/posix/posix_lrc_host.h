@@ -1,6 +1,7 @@
 // verslab-lrc's host on POSIX: files by their names, each .lrc through a
 // temporary file beside it, standard error for messages, libuchardet to
-// detect the words' encoding and iconv to convert them.
+// detect the words' encoding; the built-in tables and, where the build has
+// it, iconv to convert them.
 #pragma once
 
 #include "platform/host.h"
@@ -23,7 +24,7 @@ class PosixLrcHost final : public LrcHost {
   bool Utf8Names() const override { return utf8Names_; }
   void WriteError(std::span<const std::string_view> pieces) override;
   std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view name) override;
-  std::unique_ptr<timed::Transcoder> TranscoderFor(std::string_view sample) override;
+  Detection TranscoderFor(std::string_view sample) override;
 
  private:
   int argc_;
@@ -31,5 +32,9 @@ class PosixLrcHost final : public LrcHost {
   bool errorsOnTerminal_ = false;
   bool utf8Names_ = false;
 };
+
+// The system's converter from `name` (lrc_iconv.cc), or none: a static
+// build has only the built-in tables (lrc_tables_only.cc).
+std::unique_ptr<timed::Transcoder> SystemTranscoder(std::string_view name);
 
 }  // namespace verslab

@@ -103,8 +103,8 @@ std::unique_ptr<timed::Transcoder> Win32LrcHost::TranscoderNamed(std::string_vie
   return std::make_unique<CodePageTranscoder>(page);
 }
 
-std::unique_ptr<timed::Transcoder> Win32LrcHost::TranscoderFor(std::string_view) {
-  return timed::BuiltInTranscoder(kDefaultEncoding);
+LrcHost::Detection Win32LrcHost::TranscoderFor(std::string_view) {
+  return {timed::BuiltInTranscoder(kDefaultEncoding), {}};
 }
 
 }  // namespace verslab

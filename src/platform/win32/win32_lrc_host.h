@@ -25,7 +25,7 @@ class Win32LrcHost final : public LrcHost {
   bool Utf8Names() const override { return true; }
   void WriteError(std::span<const std::string_view> pieces) override;
   std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view name) override;
-  std::unique_ptr<timed::Transcoder> TranscoderFor(std::string_view sample) override;
+  Detection TranscoderFor(std::string_view sample) override;
 
  private:
   bool errorsOnConsole_ = false;
