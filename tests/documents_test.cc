@@ -172,9 +172,11 @@ INSTANTIATE_TEST_SUITE_P(All, Documents,
 // The version has one home, the project's; the package's changelog is held
 // to it at configure.
 TEST(ManPage, NamesTheVersionBeingBuilt) {
-  const std::string page = ReadDocument({"docs/verslab.1", false});
-  const std::string heading = page.substr(0, page.find('\n'));
-  EXPECT_NE(heading.find("\"VERSLAB " VERSLAB_VERSION "\""), std::string::npos) << heading;
+  for (const char* name : {"docs/verslab.1", "docs/verslab-lrc.1"}) {
+    const std::string page = ReadDocument({name, false});
+    const std::string heading = page.substr(0, page.find('\n'));
+    EXPECT_NE(heading.find("\"VERSLAB " VERSLAB_VERSION "\""), std::string::npos) << name << ": " << heading;
+  }
 }
 
 TEST(Unroff, GivesTheTextThatTheManPageShows) {
