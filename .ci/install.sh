@@ -3,10 +3,10 @@
 # has it installed, or when its probe (a command on PATH, or a file) exists.
 # Recommends are not installed, so every package a step needs is named.
 install() {
-  local missing=() spec package probe
-  for spec in "$@"; do
-    package=${spec%%:*}
-    probe=${spec#"$package"}
+  local missing=() wanted package probe
+  for wanted in "$@"; do
+    package=${wanted%%:*}
+    probe=${wanted#"$package"}
     probe=${probe#:}
     if [ -n "$probe" ] && { [ -e "$probe" ] || command -v "$probe" >/dev/null; }; then continue; fi
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q ' installed$' && continue
