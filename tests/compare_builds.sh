@@ -50,6 +50,8 @@ while IFS= read -r -d '' file; do
   for part in status out console; do
     if ! cmp -s "$work/reference.$part" "$work/other.$part"; then
       echo "differs: $part of $file"
+      # Both sides, so that a difference can be told from a failed start.
+      diff <(od -c "$work/reference.$part") <(od -c "$work/other.$part") | head -n 12 || true
       differences=$((differences + 1))
     fi
   done
