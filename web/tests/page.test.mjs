@@ -40,18 +40,6 @@ after(async () => {
 
 const origins = () => ({file: page.fileUrl(), http: server.url});
 
-// The zip's entry names: lyric names alike, case aside, get " (2)" on.
-function zipNames(names) {
-  const taken = new Set();
-  return names.map((name) => {
-    const cut = name.endsWith('.txt') ? name.length - 4 : name.length - 3;
-    let unique = name;
-    for (let n = 2; taken.has(unique.toLowerCase()); ++n) unique = `${name.slice(0, cut)} (${n})${name.slice(cut)}`;
-    taken.add(unique.toLowerCase());
-    return unique;
-  });
-}
-
 function assertRowIsTheTool(row, expected, label) {
   assert.equal(row.state, 'done', label);
   assert.equal(row.status, expected.status, label);
@@ -147,10 +135,12 @@ describe('the page', () => {
         assert.deepEqual(shown['control-bytes.kar'], ['a␀b␊c␍d␚e', '']);
 
         const made = tableFiles.filter((name) => native.get(name).lyricName !== null);
-        const names = zipNames(made.map((name) => native.get(name).lyricName));
+        // The table's one clash, case aside: SONG.KAR sorts first, so song.kar's
+        // lyric file takes " (2)" in the zip; every other entry keeps its name.
+        const names = made.map((name) => (name === 'song.kar' ? 'song (2).txt' : native.get(name).lyricName));
+        assert.ok(names.includes('SONG.txt'), names.join());
         const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
         assert.deepEqual(Object.keys(zip).sort(), [...names].sort());
-        assert.ok(names.includes('SONG (2).txt') || names.includes('song (2).txt'), names.join());
         made.forEach((name, i) => assert.deepEqual(zip[names[i]], native.get(name).lyric, name));
         assert.deepEqual(errors, []);
         await p.close();
