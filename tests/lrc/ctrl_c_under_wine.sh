@@ -14,34 +14,22 @@ set -euo pipefail
 
 posix=$(realpath "$1")
 exe=$(realpath "$2")
-wine=${VERSLAB_WINE:-/usr/lib/wine/wine64}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-session=verslab-lrc-ctrl-c-$$
-writer=
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  if [ -n "$writer" ]; then kill "$writer" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$source_dir/tests/support/wine_console.sh"
 
 mkdir "$work/run" "$work/ref"
 cp "$source_dir/examples/twinkle.kar" "$work/run/a.kar"
 cp "$source_dir/examples/twinkle.kar" "$work/run/c.kar"
 cp "$source_dir/examples/twinkle.kar" "$work/ref/a.kar"
 (cd "$work/ref" && "$posix" a.kar)
-mkfifo "$work/run/b.kar"
-# A writer that never writes: the batch reads and waits.
-sleep 600 >"$work/run/b.kar" &
-writer=$!
+hold_fifo "$work/run/b.kar"
 
 cat >"$work/batch.sh" <<SCRIPT
 cd "$work/run"
 WINEDEBUG=-all LC_ALL=C.UTF-8 "$wine" "$exe" a.kar b.kar c.kar
 echo \$? >"$work/status"
 SCRIPT
-tmux new-session -d -s "$session" -x 80 -y 24 "bash $work/batch.sh; sleep 600"
+start_console "$work/batch.sh"
 
 # a.lrc renamed into place first, so that the temporary file is b.kar's.
 temporary() { [ -f "$work/run/a.lrc" ] && find "$work/run" -maxdepth 1 -name '.verslab-lrc-*' | grep -q .; }
@@ -49,14 +37,8 @@ for _ in $(seq 300); do
   temporary && break
   sleep 0.1
 done
-temporary || { echo "the batch never made its temporary file"; tmux capture-pane -t "$session" -p; exit 1; }
-tmux send-keys -t "$session" C-c
-for _ in $(seq 100); do
-  [ -s "$work/status" ] && break
-  sleep 0.1
-done
-
-status=$(cat "$work/status" 2>/dev/null || echo none)
+temporary || { echo "the batch never made its temporary file"; pane; exit 1; }
+status=$(press_ctrl_c)
 left=$(cd "$work/run" && ls -A | sort | tr '\n' ' ')
 failed=0
 # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX parent sees the low byte.

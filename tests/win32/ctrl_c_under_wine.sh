@@ -11,44 +11,24 @@
 set -euo pipefail
 
 exe=$(realpath "$1")
-wine=${VERSLAB_WINE:-/usr/lib/wine/wine64}
-work=$(mktemp -d)
-session=verslab-ctrl-c-$$
-writer=
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  if [ -n "$writer" ]; then kill "$writer" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/wine_console.sh"
 
-mkfifo "$work/wait.kar"
-# A writer that never writes: the run reads and waits.
-sleep 600 >"$work/wait.kar" &
-writer=$!
-
+hold_fifo "$work/wait.kar"
 cat >"$work/run.sh" <<SCRIPT
 cd "$work"
 WINEDEBUG=-all LC_ALL=C.UTF-8 "$wine" "$exe" wait.kar
 echo \$? >status
 SCRIPT
-tmux new-session -d -s "$session" -x 80 -y 24 "bash $work/run.sh; sleep 600"
+start_console "$work/run.sh"
 
-pane() { tmux capture-pane -t "$session" -p; }
 for _ in $(seq 200); do
   pane | grep -q "Please wait !" && break
   sleep 0.1
 done
 pane | grep -q "Please wait !" || { echo "the run never said Please wait !"; pane; exit 1; }
 sleep 0.5
-tmux send-keys -t "$session" C-c
-for _ in $(seq 100); do
-  [ -s "$work/status" ] && break
-  sleep 0.1
-done
-
+status=$(press_ctrl_c)
 shown=$(pane | sed '/^$/d')
-status=$(cat "$work/status" 2>/dev/null || echo none)
 failed=0
 [ "$status" = 255 ] || { echo "status $status, not 255"; failed=1; }
 # The terminal may echo the key as ^C; the tool adds nothing, no line end.
