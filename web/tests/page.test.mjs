@@ -451,7 +451,7 @@ describe('the page under load and hostile input', () => {
         const shown = () => p.$$eval('#list > li', (rows) => rows.map((li) => [li.dataset.state, li.querySelector('.name').textContent]));
         assert.deepEqual(await shown(), names.slice(0, 500).map((name) => ['done', name]));
         assert.equal(await p.$eval('#page-range', (e) => e.textContent), 'Files 1–500 of 10,000');
-        await p.click('#next');
+        await page.clickAtRest(p, '#next');
         await p.waitForFunction((first) => document.querySelectorAll('#list > li[data-state="done"]').length === 500 &&
             document.querySelector('#list > li .name').textContent === first, {polling: 50}, names[500]);
         assert.deepEqual(await shown(), names.slice(500, 1000).map((name) => ['done', name]));

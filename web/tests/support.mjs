@@ -184,6 +184,24 @@ export async function catchDownloads(page, dir) {
   };
 }
 
+// Clicks `selector` once it has come to rest on screen, as a person would:
+// cards that scroll into view for the first time are laid out then and move
+// what is below them, so a click aimed before that lands elsewhere.
+export async function clickAtRest(page, selector) {
+  const handle = await page.$(selector);
+  await handle.evaluate((e) => e.scrollIntoView({block: 'center'}));
+  const place = () => handle.evaluate((e) => new Promise((done) => requestAnimationFrame(() =>
+    requestAnimationFrame(() => done(JSON.stringify(e.getBoundingClientRect()))))));
+  let last = await place();
+  for (let tries = 0; ; ++tries) {
+    const now = await place();
+    if (now === last) break;
+    if (tries === 200) throw new Error(`${selector} never came to rest`);
+    last = now;
+  }
+  await handle.click();
+}
+
 // Files picked in the page's own picker, as a user picks them.
 export async function pickFiles(page, paths) {
   const input = await page.$('#pick');
