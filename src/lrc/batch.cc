@@ -68,16 +68,16 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   // known at once, not after a long read.
   std::unique_ptr<Replacement> replacement;
   if (!toStandardOutput) {
-    switch (host_.LookUp(target, *input)) {
+    HostStatus made;
+    switch (host_.LookUp(target, *input, options_.output.has_value())) {
       case TargetEntry::kTheInput: return Fail(progress, target, messages::kWouldReplaceInput);
+      case TargetEntry::kDevice: made = host_.OpenDevice(target, replacement); break;
       case TargetEntry::kExisting:
         if (!options_.force) return Fail(progress, target, messages::kAlreadyExists);
-        break;
-      case TargetEntry::kNone: break;
+        [[fallthrough]];
+      case TargetEntry::kNone: made = host_.CreateReplacement(target, replacement); break;
     }
-    if (HostStatus s = host_.CreateReplacement(target, replacement); !s.ok()) {
-      return Fail(progress, target, s.reason());
-    }
+    if (!made.ok()) return Fail(progress, target, made.reason());
   }
 
   timed::TimedLyricReader reader;

@@ -112,14 +112,16 @@ class TimedInput {
   virtual HostStatus Read(std::span<std::uint8_t> into, std::size_t& got) = 0;
 };
 
-// A new file beside a target name, which replaces the target only at
-// Commit. Destroyed uncommitted, or the process stopped by a break, it
-// leaves no trace: the target stays as it was.
+// Where an .lrc goes. For a file: a new file beside the target name, which
+// replaces the target only at Commit; destroyed uncommitted, or the process
+// stopped by a break, it leaves no trace: the target stays as it was. For a
+// device or a pipe: the device itself, written into as it comes.
 class Replacement {
  public:
   virtual ~Replacement() = default;
   virtual HostStatus Write(std::string_view bytes) = 0;
-  // Onto the disk, closed, and renamed over the target in one step.
+  // A file: onto the disk, closed, and renamed over the target in one step.
+  // A device: closed.
   virtual HostStatus Commit() = 0;
 };
 
@@ -128,6 +130,8 @@ enum class TargetEntry {
   kNone,       // nothing: the name is free
   kExisting,   // a file (or anything else) that replacing would lose
   kTheInput,   // the input itself, by another name or a link
+  kDevice,     // a device or a pipe: written into, as a shell's ">" does;
+               // never replaced, which would take it from everyone
 };
 
 class LrcHost {
@@ -140,9 +144,13 @@ class LrcHost {
   virtual std::string_view NameSeparators() const = 0;
 
   virtual HostStatus OpenInput(const std::string& name, std::unique_ptr<TimedInput>& input) = 0;
-  // What `target` leads to, told apart from the open `input`.
-  virtual TargetEntry LookUp(const std::string& target, const TimedInput& input) = 0;
+  // What `target` leads to, told apart from the open `input`. A link is
+  // followed to a device only where `followLinks`, for a name the user gave:
+  // a link in a made name's place is replaced, never written through.
+  virtual TargetEntry LookUp(const std::string& target, const TimedInput& input, bool followLinks) = 0;
   virtual HostStatus CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) = 0;
+  // The device or pipe that LookUp found at `target`, open for writing.
+  virtual HostStatus OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) = 0;
   virtual HostStatus WriteStandardOutput(std::string_view bytes) = 0;
 
   // Standard error: whether it is a terminal, on which a name's control

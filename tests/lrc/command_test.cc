@@ -230,6 +230,58 @@ TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
   for (const Case& c : cases) Check(c);
 }
 
+// A pipe or a device named by -o is written into, as a shell's ">" does,
+// never replaced: a rename over it would take it from every program. A link
+// in a made name's place is still replaced, not written through.
+TEST(LrcCommandOnPosix, APipeOrDeviceIsWrittenIntoNeverReplaced) {
+  const std::string songLrc = EngineLrc(SongFile());
+  TempDir dir;
+  WriteFile(dir / "song.kar", SongFile());
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", dir / "link");
+  // Open before the run, so that the run's open does not wait; the .lrc
+  // fits in the pipe.
+  const int reader = open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_NE(reader, -1);
+  const auto drain = [&] {
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+  };
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-o", "pipe", "song.kar"},
+                                               {"-o", "link", "song.kar"},
+                                               {"-f", "-o", "pipe", "song.kar"}}) {
+    SCOPED_TRACE(args[args.size() - 2]);
+    const ToolResult r = RunLrc(dir.path(), args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(drain(), songLrc);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link")));
+  }
+
+  WriteFile(dir / "other.kar", SongFile());
+  fs::create_symlink("pipe", dir / "other.lrc");
+  const ToolResult r = RunLrc(dir.path(), {"-f", "other.kar"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, "");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "other.lrc")));
+  EXPECT_EQ(ReadText(dir / "other.lrc"), songLrc);
+  EXPECT_EQ(drain(), "");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
+  close(reader);
+
+  // Where a slip would replace the system's own /dev/stdout, as root, this
+  // one runs as an ordinary user alone: there the slip shows as a failure.
+  if (geteuid() != 0) {
+    const ToolResult out = RunLrc(dir.path(), {"-o", "/dev/stdout", "song.kar"});
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.console, "");
+    EXPECT_EQ(out.out, songLrc);
+  }
+}
+
 // A name longer than the host's path limit is read, and its .lrc written
 // through a temporary file beside it, then replaced with --force.
 TEST(LrcCommandOnPosix, NamesLongerThanTheHostsPathLimit) {

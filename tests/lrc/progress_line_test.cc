@@ -27,8 +27,9 @@ class ErrorStreamHost final : public LrcHost {
   std::vector<std::string> Arguments() override { throw Unused(); }
   std::string_view NameSeparators() const override { throw Unused(); }
   HostStatus OpenInput(const std::string&, std::unique_ptr<TimedInput>&) override { throw Unused(); }
-  TargetEntry LookUp(const std::string&, const TimedInput&) override { throw Unused(); }
+  TargetEntry LookUp(const std::string&, const TimedInput&, bool) override { throw Unused(); }
   HostStatus CreateReplacement(const std::string&, std::unique_ptr<Replacement>&) override { throw Unused(); }
+  HostStatus OpenDevice(const std::string&, std::unique_ptr<Replacement>&) override { throw Unused(); }
   HostStatus WriteStandardOutput(std::string_view) override { throw Unused(); }
   std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view) override { throw Unused(); }
   Detection TranscoderFor(std::string_view) override { throw Unused(); }

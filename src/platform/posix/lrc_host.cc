@@ -42,6 +42,9 @@ void OnStopSignal(int signal) {
   _exit(128 + signal);
 }
 
+// Anything but a file, a folder or a link: a device, a pipe, a socket.
+bool IsDevice(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode); }
+
 FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -87,15 +90,52 @@ std::string TemporaryLeaf(unsigned attempt) {
   return leaf;
 }
 
+// Writes to a descriptor of its own.
+class DescriptorOutput : public Replacement {
+ public:
+  DescriptorOutput() = default;
+  explicit DescriptorOutput(int fd) : fd_(fd) {}
+  ~DescriptorOutput() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  DescriptorOutput(const DescriptorOutput&) = delete;
+  DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+
+  HostStatus Write(std::string_view bytes) override {
+    const std::string_view pieces[] = {bytes};
+    const int err = WriteAll(fd_, pieces);
+    return err == 0 ? HostStatus() : Failed(err);
+  }
+
+ protected:
+  // 0, or the errno of a failed close.
+  int Close() {
+    const int closed = close(fd_);
+    fd_ = -1;
+    return closed == 0 ? 0 : errno;
+  }
+  int fd_ = -1;
+};
+
+class DeviceOutput final : public DescriptorOutput {
+ public:
+  using DescriptorOutput::DescriptorOutput;
+  HostStatus Commit() override {
+    const int err = Close();
+    return err == 0 ? HostStatus() : Failed(err);
+  }
+};
+
 // The temporary file and the rename go through the target's folder, opened
 // once: a name of any length is reached, and the break handler needs no
 // more than unlinkat.
-class PosixReplacement final : public Replacement {
+class PosixReplacement final : public DescriptorOutput {
  public:
   // Owns `folder`, a descriptor from OpenParentFolder; `target` is a leaf in it.
   PosixReplacement(int folder, std::string target) : folder_(folder), target_(std::move(target)) {}
   ~PosixReplacement() override {
     if (fd_ >= 0) close(fd_);
+    fd_ = -1;
     if (registered_ && !committed_) unlinkat(folder_, temporary_.c_str(), 0);
     if (registered_) pendingLeaf = nullptr;
     if (folder_ >= 0) close(folder_);
@@ -119,20 +159,12 @@ class PosixReplacement final : public Replacement {
     return err;
   }
 
-  HostStatus Write(std::string_view bytes) override {
-    const std::string_view pieces[] = {bytes};
-    const int err = WriteAll(fd_, pieces);
-    return err == 0 ? HostStatus() : Failed(err);
-  }
-
   HostStatus Commit() override {
     // On the disk before the rename, so that a crash of the system leaves
     // the old file or the whole new one: the rename can reach the disk
     // before the data it names. A file system that cannot sync says EINVAL.
     if (fsync(fd_) != 0 && errno != EINVAL) return Failed(errno);
-    const int closed = close(fd_);
-    fd_ = -1;
-    if (closed != 0) return Failed(errno);
+    if (const int err = Close(); err != 0) return Failed(err);
     if (renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) return Failed(errno);
     committed_ = true;
     return {};
@@ -142,7 +174,6 @@ class PosixReplacement final : public Replacement {
   int folder_;
   std::string target_;
   std::string temporary_;
-  int fd_ = -1;
   bool registered_ = false;
   bool committed_ = false;
 };
@@ -175,15 +206,17 @@ HostStatus PosixLrcHost::OpenInput(const std::string& name, std::unique_ptr<Time
   return {};
 }
 
-TargetEntry PosixLrcHost::LookUp(const std::string& target, const TimedInput& input) {
-  struct stat st {};
+TargetEntry PosixLrcHost::LookUp(const std::string& target, const TimedInput& input, bool followLinks) {
+  struct stat entry {};
   // A link that leads nowhere is still something that a rename would lose.
-  if (posix::StatAnyLength(target, &st, AT_SYMLINK_NOFOLLOW) != 0) return TargetEntry::kNone;
-  if (posix::StatAnyLength(target, &st) == 0 &&
-      IdentityOf(st) == static_cast<const PosixTimedInput&>(input).identity()) {
+  if (posix::StatAnyLength(target, &entry, AT_SYMLINK_NOFOLLOW) != 0) return TargetEntry::kNone;
+  struct stat led {};
+  const bool leads = posix::StatAnyLength(target, &led) == 0;
+  if (leads && IdentityOf(led) == static_cast<const PosixTimedInput&>(input).identity()) {
     return TargetEntry::kTheInput;
   }
-  return TargetEntry::kExisting;
+  const struct stat& seen = followLinks && leads ? led : entry;
+  return IsDevice(seen.st_mode) ? TargetEntry::kDevice : TargetEntry::kExisting;
 }
 
 HostStatus PosixLrcHost::CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) {
@@ -198,6 +231,21 @@ HostStatus PosixLrcHost::CreateReplacement(const std::string& target, std::uniqu
     return {};
   }
   return Failed(EEXIST);
+}
+
+HostStatus PosixLrcHost::OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) {
+  // Never created or cut short: only what LookUp found is opened. A pipe
+  // waits here for its reader, as a shell's ">" does.
+  const int fd = posix::OpenAnyLength(target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd == -1) return Failed(errno);
+  struct stat st {};
+  // Made a file since the look: a file is only ever replaced whole.
+  if (fstat(fd, &st) != 0 || !IsDevice(st.st_mode)) {
+    close(fd);
+    return Failed(EEXIST);
+  }
+  device = std::make_unique<DeviceOutput>(fd);
+  return {};
 }
 
 HostStatus PosixLrcHost::WriteStandardOutput(std::string_view bytes) {

@@ -17,8 +17,9 @@ class PosixLrcHost final : public LrcHost {
   std::vector<std::string> Arguments() override;
   std::string_view NameSeparators() const override { return "/"; }
   HostStatus OpenInput(const std::string& name, std::unique_ptr<TimedInput>& input) override;
-  TargetEntry LookUp(const std::string& target, const TimedInput& input) override;
+  TargetEntry LookUp(const std::string& target, const TimedInput& input, bool followLinks) override;
   HostStatus CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) override;
+  HostStatus OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) override;
   HostStatus WriteStandardOutput(std::string_view bytes) override;
   bool ErrorsOnTerminal() const override { return errorsOnTerminal_; }
   bool Utf8Names() const override { return utf8Names_; }

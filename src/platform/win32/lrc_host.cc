@@ -48,6 +48,12 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   }
 }
 
+// A console, NUL, a port or a pipe: written into, never replaced.
+bool IsDevice(HANDLE file) {
+  const DWORD type = GetFileType(file);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
 bool IdentityOf(HANDLE file, FileIdentity& identity, bool& directory) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) return false;
@@ -83,12 +89,49 @@ class Win32TimedInput final : public TimedInput {
   bool known_;
 };
 
-class Win32Replacement final : public Replacement {
+// Writes to a handle of its own.
+class HandleOutput : public Replacement {
+ public:
+  HandleOutput() = default;
+  explicit HandleOutput(HANDLE file) : file_(file) {}
+  ~HandleOutput() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  HandleOutput(const HandleOutput&) = delete;
+  HandleOutput& operator=(const HandleOutput&) = delete;
+
+  HostStatus Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD put = 0;
+      if (!WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) return LastFailed();
+      if (put == 0) return Failed(ERROR_DISK_FULL);
+      bytes.remove_prefix(put);
+    }
+    return {};
+  }
+
+ protected:
+  bool Close() {
+    const BOOL closed = CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    return closed != 0;
+  }
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+class DeviceOutput final : public HandleOutput {
+ public:
+  using HandleOutput::HandleOutput;
+  HostStatus Commit() override { return Close() ? HostStatus() : LastFailed(); }
+};
+
+class Win32Replacement final : public HandleOutput {
  public:
   Win32Replacement(std::wstring temporary, std::wstring target)
       : temporary_(std::move(temporary)), target_(std::move(target)) {}
   ~Win32Replacement() override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
     if (registered_ && !committed_) DeleteFileW(temporary_.c_str());
     if (registered_) pendingTemporary = nullptr;
   }
@@ -109,23 +152,11 @@ class Win32Replacement final : public Replacement {
     return err;
   }
 
-  HostStatus Write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      DWORD put = 0;
-      if (!WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) return LastFailed();
-      if (put == 0) return Failed(ERROR_DISK_FULL);
-      bytes.remove_prefix(put);
-    }
-    return {};
-  }
-
   HostStatus Commit() override {
     // On the disk before the rename, as on POSIX: a crash leaves the old
     // file or the whole new one.
     if (!FlushFileBuffers(file_)) return LastFailed();
-    const BOOL closed = CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-    if (!closed) return LastFailed();
+    if (!Close()) return LastFailed();
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return LastFailed();
     }
@@ -136,7 +167,6 @@ class Win32Replacement final : public Replacement {
  private:
   std::wstring temporary_;
   std::wstring target_;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
   bool registered_ = false;
   bool committed_ = false;
 };
@@ -215,9 +245,10 @@ HostStatus Win32LrcHost::OpenInput(const std::string& name, std::unique_ptr<Time
   return {};
 }
 
-TargetEntry Win32LrcHost::LookUp(const std::string& target, const TimedInput& input) {
+TargetEntry Win32LrcHost::LookUp(const std::string& target, const TimedInput& input, bool followLinks) {
   const std::wstring path = win32::SystemPath(target);
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return TargetEntry::kNone;
   }
@@ -230,9 +261,24 @@ TargetEntry Win32LrcHost::LookUp(const std::string& target, const TimedInput& in
   FileIdentity identity;
   bool directory = false;
   const bool known = IdentityOf(file, identity, directory);
+  const bool device = IsDevice(file);
   CloseHandle(file);
-  return known && static_cast<const Win32TimedInput&>(input).Is(identity) ? TargetEntry::kTheInput
-                                                                       : TargetEntry::kExisting;
+  if (known && static_cast<const Win32TimedInput&>(input).Is(identity)) return TargetEntry::kTheInput;
+  const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return device && (followLinks || !link) ? TargetEntry::kDevice : TargetEntry::kExisting;
+}
+
+HostStatus Win32LrcHost::OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) {
+  const HANDLE file = CreateFileW(win32::SystemPath(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastFailed();
+  // Made a file since the look: a file is only ever replaced whole.
+  if (!IsDevice(file)) {
+    CloseHandle(file);
+    return Failed(ERROR_FILE_EXISTS);
+  }
+  device = std::make_unique<DeviceOutput>(file);
+  return {};
 }
 
 HostStatus Win32LrcHost::CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) {
