@@ -63,21 +63,27 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   if (HostStatus s = host_.OpenInput(file, input); !s.ok()) return Fail(progress, file, s.reason());
 
   const bool toStandardOutput = options_.output == "-";
-  const std::string target = options_.output ? *options_.output : LrcName(file, host_.NameSeparators());
+  // Messages name the .lrc as the user knows it.
+  const std::string named = options_.output ? *options_.output : LrcName(file, host_.NameSeparators());
+  // A name the user gave leads where its links lead, as a shell's ">" does
+  // (-o /dev/stdout); a link in a made name's place is replaced instead,
+  // never written through.
+  const bool givenName = options_.output && !toStandardOutput;
+  const std::string target = givenName ? host_.FollowLinks(named) : named;
   // Made before the input is read, so that a folder that takes no file is
   // known at once, not after a long read.
   std::unique_ptr<Replacement> replacement;
   if (!toStandardOutput) {
     HostStatus made;
-    switch (host_.LookUp(target, *input, options_.output.has_value())) {
-      case TargetEntry::kTheInput: return Fail(progress, target, messages::kWouldReplaceInput);
+    switch (host_.LookUp(target, *input, givenName)) {
+      case TargetEntry::kTheInput: return Fail(progress, named, messages::kWouldReplaceInput);
       case TargetEntry::kDevice: made = host_.OpenDevice(target, replacement); break;
       case TargetEntry::kExisting:
-        if (!options_.force) return Fail(progress, target, messages::kAlreadyExists);
+        if (!options_.force) return Fail(progress, named, messages::kAlreadyExists);
         [[fallthrough]];
       case TargetEntry::kNone: made = host_.CreateReplacement(target, replacement); break;
     }
-    if (!made.ok()) return Fail(progress, target, made.reason());
+    if (!made.ok()) return Fail(progress, named, made.reason());
   }
 
   timed::TimedLyricReader reader;
@@ -111,9 +117,9 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
     written = toStandardOutput ? host_.WriteStandardOutput(piece) : replacement->Write(piece);
     return written.ok();
   });
-  if (!written.ok()) return Fail(progress, toStandardOutput ? messages::kStandardOutput : target, written.reason());
+  if (!written.ok()) return Fail(progress, toStandardOutput ? messages::kStandardOutput : named, written.reason());
   if (toStandardOutput) return true;
-  if (HostStatus s = replacement->Commit(); !s.ok()) return Fail(progress, target, s.reason());
+  if (HostStatus s = replacement->Commit(); !s.ok()) return Fail(progress, named, s.reason());
   return true;
 }
 

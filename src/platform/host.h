@@ -144,10 +144,14 @@ class LrcHost {
   virtual std::string_view NameSeparators() const = 0;
 
   virtual HostStatus OpenInput(const std::string& name, std::unique_ptr<TimedInput>& input) = 0;
-  // What `target` leads to, told apart from the open `input`. A link is
-  // followed to a device only where `followLinks`, for a name the user gave:
-  // a link in a made name's place is replaced, never written through.
+  // What `target` leads to, told apart from the open `input`. A link there
+  // is the entry itself, replaced and never written through, unless
+  // `followLinks` (a name the user gave), where a link to a device or pipe
+  // is that device: /dev/stdout on a pipe has no path of its own.
   virtual TargetEntry LookUp(const std::string& target, const TimedInput& input, bool followLinks) = 0;
+  // The file that the links of `name` lead to, or `name` where they lead to
+  // no file.
+  virtual std::string FollowLinks(const std::string& name) = 0;
   virtual HostStatus CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) = 0;
   // The device or pipe that LookUp found at `target`, open for writing.
   virtual HostStatus OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) = 0;

@@ -232,7 +232,8 @@ TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
 
 // A pipe or a device named by -o is written into, as a shell's ">" does,
 // never replaced: a rename over it would take it from every program. A link
-// in a made name's place is still replaced, not written through.
+// named by -o leads where it leads; a link in a made name's place is still
+// replaced, not written through.
 TEST(LrcCommandOnPosix, APipeOrDeviceIsWrittenIntoNeverReplaced) {
   const std::string songLrc = EngineLrc(SongFile());
   TempDir dir;
@@ -261,6 +262,14 @@ TEST(LrcCommandOnPosix, APipeOrDeviceIsWrittenIntoNeverReplaced) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link")));
   }
 
+  WriteFile(dir / "kept.lrc", BytesOf("old"));
+  fs::create_symlink("kept.lrc", dir / "latest.lrc");
+  const ToolResult through = RunLrc(dir.path(), {"-f", "-o", "latest.lrc", "song.kar"});
+  EXPECT_EQ(through.status, 0);
+  EXPECT_EQ(through.console, "");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "latest.lrc")));
+  EXPECT_EQ(ReadText(dir / "kept.lrc"), songLrc);
+
   WriteFile(dir / "other.kar", SongFile());
   fs::create_symlink("pipe", dir / "other.lrc");
   const ToolResult r = RunLrc(dir.path(), {"-f", "other.kar"});
@@ -272,10 +281,11 @@ TEST(LrcCommandOnPosix, APipeOrDeviceIsWrittenIntoNeverReplaced) {
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
   close(reader);
 
-  // Where a slip would replace the system's own /dev/stdout, as root, this
-  // one runs as an ordinary user alone: there the slip shows as a failure.
+  // Standard output is a file here, replaced whole. Where a slip would
+  // replace the system's own /dev/stdout, as root, this runs as an ordinary
+  // user alone: there the slip shows as a failure.
   if (geteuid() != 0) {
-    const ToolResult out = RunLrc(dir.path(), {"-o", "/dev/stdout", "song.kar"});
+    const ToolResult out = RunLrc(dir.path(), {"-f", "-o", "/dev/stdout", "song.kar"});
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.console, "");
     EXPECT_EQ(out.out, songLrc);

@@ -28,6 +28,7 @@ class ErrorStreamHost final : public LrcHost {
   std::string_view NameSeparators() const override { throw Unused(); }
   HostStatus OpenInput(const std::string&, std::unique_ptr<TimedInput>&) override { throw Unused(); }
   TargetEntry LookUp(const std::string&, const TimedInput&, bool) override { throw Unused(); }
+  std::string FollowLinks(const std::string&) override { throw Unused(); }
   HostStatus CreateReplacement(const std::string&, std::unique_ptr<Replacement>&) override { throw Unused(); }
   HostStatus OpenDevice(const std::string&, std::unique_ptr<Replacement>&) override { throw Unused(); }
   HostStatus WriteStandardOutput(std::string_view) override { throw Unused(); }

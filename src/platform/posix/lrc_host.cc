@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/posix/long_names.h"
@@ -231,6 +232,17 @@ HostStatus PosixLrcHost::CreateReplacement(const std::string& target, std::uniqu
     return {};
   }
   return Failed(EEXIST);
+}
+
+std::string PosixLrcHost::FollowLinks(const std::string& name) {
+  struct stat st {};
+  if (posix::StatAnyLength(name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return name;
+  // A link to a pipe or to nothing has no path to follow: it stays as named.
+  char* const led = realpath(name.c_str(), nullptr);
+  if (led == nullptr) return name;
+  std::string file(led);
+  std::free(led);
+  return file;
 }
 
 HostStatus PosixLrcHost::OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) {

@@ -268,6 +268,10 @@ TargetEntry Win32LrcHost::LookUp(const std::string& target, const TimedInput& in
   return device && (followLinks || !link) ? TargetEntry::kDevice : TargetEntry::kExisting;
 }
 
+// Windows opens a file through its links itself; a link given as -o is
+// replaced, as in a made name's place.
+std::string Win32LrcHost::FollowLinks(const std::string& name) { return name; }
+
 HostStatus Win32LrcHost::OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) {
   const HANDLE file = CreateFileW(win32::SystemPath(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);

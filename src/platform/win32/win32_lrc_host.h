@@ -19,6 +19,7 @@ class Win32LrcHost final : public LrcHost {
   std::string_view NameSeparators() const override { return "\\/"; }
   HostStatus OpenInput(const std::string& name, std::unique_ptr<TimedInput>& input) override;
   TargetEntry LookUp(const std::string& target, const TimedInput& input, bool followLinks) override;
+  std::string FollowLinks(const std::string& name) override;
   HostStatus CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) override;
   HostStatus OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) override;
   HostStatus WriteStandardOutput(std::string_view bytes) override;
