@@ -105,7 +105,10 @@ function trimmedLines(text) {
 function outcomeLine(result) {
   const bytes = count(result.size, 'byte', 'bytes');
   const p = element('p', 'outcome');
-  if (result.lyricName === null) {
+  if (result.lyricName === null && result.lrc.length > 0) {
+    p.classList.add('warn');
+    p.append('No lyric file (.txt), but ', nameElement(result.lrcName), ' has the words');
+  } else if (result.lyricName === null) {
     p.classList.add('warn');
     p.append('No lyric file');
   } else if (result.status !== 0) {

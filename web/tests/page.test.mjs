@@ -340,12 +340,15 @@ describe('the page', () => {
 
   test('a screenshot of the page with a few results', async () => {
     const {page: p, errors} = await page.openPage(browser, server.url);
-    await p.setViewport({width: 900, height: 900});
+    // Tall enough for every card: one out of sight is not drawn for the picture.
+    await p.setViewport({width: 900, height: 2600});
     await p.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
     await page.pickFiles(p, ['twinkle.kar', 'cut.kar', 'song.mid'].map((name) => join(tableDir, name)));
     await page.listedResults(p, 3);
     await page.pickFiles(p, [join(tableDir, 'lyric-events.kar')]);
     await page.listedResults(p, 4);
+    // What it makes, said before anything is dropped.
+    assert.match(await p.$eval('header', (e) => e.textContent), /\(\.txt\).*\(\.lrc\)/s);
     const path = join(page.makeDir(join(page.pageDir, 'test-output')), 'page.png');
     await p.screenshot({path, fullPage: true});
     assert.ok(statSync(path).size > 10_000);
@@ -452,6 +455,7 @@ describe('the page under load and hostile input', () => {
         const shown = () => p.$$eval('#list > li', (rows) => rows.map((li) => [li.dataset.state, li.querySelector('.name').textContent]));
         assert.deepEqual(await shown(), names.slice(0, 500).map((name) => ['done', name]));
         assert.equal(await p.$eval('#page-range', (e) => e.textContent), 'Files 1–500 of 10,000');
+        assert.equal(await p.$eval('#pages', (e) => e.checkVisibility()), true);
         await page.clickAtRest(p, '#next');
         await p.waitForFunction((first) => document.querySelectorAll('#list > li[data-state="done"]').length === 500 &&
             document.querySelector('#list > li .name').textContent === first, {polling: 50}, names[500]);
@@ -655,6 +659,8 @@ describe('what a user expects of the list', () => {
         // empty.kar alone has no timed words.
         assert.equal(await p.$eval('#summary', (e) => e.textContent),
             '6 files · 3 lyric files (.txt) · 5 timed lyrics (.lrc) · 2 stopped with an error · 1 with no lyric file');
+        // One page of files: no pager.
+        assert.equal(await p.$eval('#pages', (e) => e.checkVisibility()), false);
         const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
           outcome: li.querySelector('.outcome').className,
           heading: li.querySelector('.outcome').textContent,
@@ -666,7 +672,7 @@ describe('what a user expects of the list', () => {
           {outcome: 'outcome failed', heading: 'Stopped with error 100: empty.txt keeps 0 bytes, as the console tool leaves it', open: null},
           {outcome: 'outcome warn', open: false, heading: `no-marks.txt, ${kTrailer.length} bytes: no words in it, ` +
               'but no-marks.lrc has them, from the text events of the track with the most / marks'},
-          {outcome: 'outcome warn', heading: 'No lyric file', open: null},
+          {outcome: 'outcome warn', heading: 'No lyric file (.txt), but song.lrc has the words', open: null},
           {outcome: 'outcome ok', heading: `twinkle.txt, ${native.get('twinkle.kar').lyric.length} bytes`, open: true},
         ]);
         assert.deepEqual(errors, []);
