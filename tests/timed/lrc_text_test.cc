@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ struct EncodingCase {
   const char* encoding;  // of the built-in tables; "" for none
   std::string words;
   std::string lrc;
+  friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Encoding : public ::testing::TestWithParam<EncodingCase> {};
@@ -165,6 +167,7 @@ struct Utf8Case {
   std::string text;
   bool valid;
   std::string clean;
+  friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
