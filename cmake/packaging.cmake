@@ -56,6 +56,29 @@ foreach(program verslab verslab-lrc)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
 endforeach()
+# A dynamic program's Depends come from dpkg-shlibdeps, which CPack reaches
+# through `file`; without either it would make a .deb with no Depends at all.
+# Configure says so early; the .deb itself is refused until they are there.
+if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
+  set(verslab_package_tools_advice
+      "the Debian package needs file and dpkg-shlibdeps to find what verslab-lrc loads (apt-get install file dpkg-dev)")
+  find_program(VERSLAB_FILE file)
+  find_program(VERSLAB_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(NOT VERSLAB_FILE OR NOT VERSLAB_DPKG_SHLIBDEPS)
+    message(STATUS "Not found: ${verslab_package_tools_advice}")
+  endif()
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/cpack-checks.cmake
+"if(CPACK_GENERATOR STREQUAL \"DEB\")
+  find_program(verslab_file file)
+  find_program(verslab_dpkg_shlibdeps dpkg-shlibdeps)
+  if(NOT verslab_file OR NOT verslab_dpkg_shlibdeps)
+    message(FATAL_ERROR \"Not found: ${verslab_package_tools_advice}\")
+  endif()
+endif()
+")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cpack-checks.cmake)
+endif()
+
 if(verslab_static_programs)
   file(WRITE ${PROJECT_BINARY_DIR}/packaging/lintian-overrides ${verslab_overrides})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
