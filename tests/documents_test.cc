@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -175,6 +178,57 @@ TEST(Readme, NeverQuotesAMessageWithoutItsBlanks) { ExpectNoMessageWithoutItsBla
 
 TEST(Readme, QuotesTheUsageScreensFirstLineWithItsBlanks) {
   EXPECT_NE(ReadDocument({"README.md", false}).find(Quoted(UsageLines().at(0))), std::string::npos);
+}
+
+// The file names the README gives (verslab_1.1.0_amd64.deb,
+// verslab-1.1.0-win64.zip) are the ones the package step makes.
+TEST(Readme, NamesTheFilesOfTheVersionBeingBuilt) {
+  const std::string readme = ReadDocument({"README.md", false});
+  const std::regex named(R"(verslab[_-](\d+\.\d+\.\d+)[_-])");
+  int names = 0;
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), named); it != std::sregex_iterator(); ++it, ++names) {
+    EXPECT_EQ((*it)[1].str(), VERSLAB_VERSION) << (*it)[0].str();
+  }
+  EXPECT_GT(names, 0) << "the README names no package";
+}
+
+// A heading's anchor as GitHub makes it: lower case, blanks as '-',
+// punctuation left out, "-1", "-2" after a repeated one.
+std::map<std::string, int> Anchors(const std::string& markdown) {
+  std::map<std::string, int> anchors;
+  std::istringstream lines(markdown);
+  bool fenced = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("```")) fenced = !fenced;
+    if (fenced || !line.starts_with("#")) continue;
+    const std::string title = line.substr(line.find_first_not_of('#'));
+    std::string anchor;
+    for (const char c : title) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (std::isalnum(u) || c == '-' || c == '_' || u >= 0x80) anchor += static_cast<char>(std::tolower(u));
+      if (c == ' ') anchor += '-';
+    }
+    anchor.erase(0, anchor.find_first_not_of('-'));
+    const int seen = anchors[anchor]++;
+    if (seen > 0) anchors[anchor + "-" + std::to_string(seen)] = 1;
+  }
+  return anchors;
+}
+
+TEST(Readme, LinksLeadToFilesAndHeadingsThatExist) {
+  const std::string readme = ReadDocument({"README.md", false});
+  const std::map<std::string, int> anchors = Anchors(readme);
+  const std::regex link(R"(\]\(([^)\s]+)\))");
+  int links = 0;
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), link); it != std::sregex_iterator(); ++it, ++links) {
+    const std::string target = (*it)[1].str();
+    if (target.starts_with("#")) {
+      EXPECT_TRUE(anchors.contains(target.substr(1))) << "no heading for " << target;
+    } else if (target.find("://") == std::string::npos) {
+      EXPECT_TRUE(fs::exists(fs::path(VERSLAB_SOURCE_DIR) / target)) << "no file " << target;
+    }
+  }
+  EXPECT_GT(links, 10) << "the README links almost nothing";
 }
 
 // The version has one home, the project's; the package's changelog is held
