@@ -93,21 +93,6 @@ if(NOT verslab_changelog_head MATCHES "^verslab \\(${PROJECT_VERSION}\\) ")
                       "not with version ${PROJECT_VERSION}")
 endif()
 
-# Debian's name for the machine the binary is for: a cross toolchain names
-# it; otherwise the build machine's (a -m32 build on amd64 makes an i386 one).
-find_program(VERSLAB_DPKG dpkg)
-if(VERSLAB_DEBIAN_ARCHITECTURE)
-  set(verslab_arch ${VERSLAB_DEBIAN_ARCHITECTURE})
-elseif(VERSLAB_DPKG)
-  execute_process(COMMAND ${VERSLAB_DPKG} --print-architecture
-                  OUTPUT_VARIABLE verslab_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
-else()
-  string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} verslab_arch)
-endif()
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND verslab_arch MATCHES "^(amd64|x86_64)$")
-  set(verslab_arch i386)
-endif()
-
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME verslab)
 set(CPACK_PACKAGE_VENDOR "VERSLAB developers")
