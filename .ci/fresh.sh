@@ -49,14 +49,20 @@ echo "$steps"
 git -c safe.directory="$root" clone -q "$root" "$fresh/root/verslab"
 rm -rf "$fresh/root/verslab/.git"
 
-echo "== the README's blocks, as root"
-chroot "$fresh" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+echo "== the README's blocks, as root (their output in full only if one fails)"
+log=$fresh.steps.log
+if ! chroot "$fresh" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   DEBIAN_FRONTEND=noninteractive CXXFLAGS="${CXXFLAGS:-}" \
-  bash -euxo pipefail -c "cd ~/verslab; $steps" </dev/null
+  bash -euxo pipefail -c "cd ~/verslab; $steps" </dev/null >"$log" 2>&1; then
+  tail -n 60 "$log"; rm -f "$log"; echo "a step of the README failed in a fresh Debian"; exit 1
+fi
+grep -E '^\+ |tests passed|Not found|not found' "$log" || true
+rm -f "$log"
 
 echo "== what they promise"
 in_fresh() { chroot "$fresh" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin bash -euo pipefail -c "$1" </dev/null; }
 in_fresh 'command -v git >/dev/null' || { echo "the README's packages leave out git"; exit 1; }
+in_fresh 'man -w verslab >/dev/null && man -w verslab-lrc >/dev/null' || { echo "man does not find the man pages"; exit 1; }
 in_fresh "dpkg-query -W -f='\${Version}' verslab | grep -qx '$version'" || { echo "the package is not installed"; exit 1; }
 for place in /usr/bin /root/.local/bin; do
   in_fresh "mkdir -p /tmp/try && cd /tmp/try && cp ~/verslab/examples/twinkle.kar . &&
