@@ -2,6 +2,7 @@
 // to clean UTF-8 on their way in.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ struct EncodingCase {
   const char* encoding;  // of the built-in tables; "" for none
   std::string words;
   std::string lrc;
+  friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Encoding : public ::testing::TestWithParam<EncodingCase> {};
@@ -165,6 +167,7 @@ struct Utf8Case {
   std::string text;
   bool valid;
   std::string clean;
+  friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf8 : public ::testing::TestWithParam<Utf8Case> {};

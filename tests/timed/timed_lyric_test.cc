@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,7 @@ struct LinesCase {
   const char* name;
   Bytes file;
   std::vector<std::string> lines;
+  friend void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Time : public ::testing::TestWithParam<LinesCase> {};
@@ -195,6 +197,7 @@ struct WordsCase {
   const char* name;
   Bytes file;
   Reading reading;
+  friend void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Words : public ::testing::TestWithParam<WordsCase> {};
