@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "frontend/console_text.h"
 #include "frontend/run.h"
 #include "lrc/naming.h"
@@ -21,11 +23,19 @@
 EM_JS(void, PutText, (const char* key, const char* text, int size), {
   Module.host.result[UTF8ToString(key)] = new TextDecoder().decode(HEAPU8.subarray(text, text + size));
 });
-EM_JS(void, PutBytes, (const char* key, const unsigned char* data, int size), {
-  Module.host.result[UTF8ToString(key)] = HEAPU8.slice(data, data + size);
-});
 EM_JS(void, PutNumber, (const char* key, double value), { Module.host.result[UTF8ToString(key)] = value; });
 EM_JS(void, PutNull, (const char* key), { Module.host.result[UTF8ToString(key)] = null; });
+// One file of the timed lyric, in result.timed by its format's name.
+EM_JS(void, PutTimed, (const char* format, const char* extension, const char* name, int nameSize,
+                       const char* shownName, int shownSize, const unsigned char* data, int size), {
+  const text = (at, size) => new TextDecoder().decode(HEAPU8.subarray(at, at + size));
+  Module.host.result.timed[UTF8ToString(format)] = {
+    extension: UTF8ToString(extension),
+    name: text(name, nameSize),
+    shownName: text(shownName, shownSize),
+    bytes: HEAPU8.slice(data, data + size),
+  };
+});
 
 namespace verslab::page {
 namespace {
@@ -98,6 +108,28 @@ std::string BidiAsNumbers(std::string_view text) {
 }
 std::string Shown(std::string_view name) { return BidiAsNumbers(DisplayName(name, true)); }
 
+// What the page offers, in the order it offers them.
+constexpr formats::Format kTimedFormats[] = {formats::Format::kLrc, formats::Format::kSrt, formats::Format::kVtt,
+                                             formats::Format::kAss, formats::Format::kJson};
+
+// Every format of the timed lyric, none where the file has no words. The
+// page has no encoding detector: words that are not valid UTF-8 are read as
+// Windows-1252.
+void PutTimedFiles(const timed::TimedLyric& lyric, std::string_view fileName) {
+  if (lyric.lines.empty()) return;
+  const auto windows1252 = timed::BuiltInTranscoder("windows-1252");
+  const timed::TimedLyric words = formats::TranscodedCopy(lyric, windows1252.get());
+  for (const formats::Format format : kTimedFormats) {
+    const std::string text = formats::Render(format, words, {});
+    // A picked file's name is a name alone, never a path.
+    const std::string name = lrc::MadeName(fileName, {}, formats::ExtensionOf(format));
+    const std::string shown = Shown(name);
+    PutTimed(std::string(formats::NameOf(format)).c_str(), std::string(formats::ExtensionOf(format)).c_str(),
+             name.data(), static_cast<int>(name.size()), shown.data(), static_cast<int>(shown.size()),
+             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  }
+}
+
 // The head of the lyric as text to show; the download keeps the bytes as
 // they are. UTF-8 where it is valid UTF-8 (a head cut short may end inside
 // a character, which is left out), else Windows-1252.
@@ -118,14 +150,6 @@ std::string ShownLyric(std::string_view head, bool whole) {
   return shown;
 }
 
-// The page has no encoding detector: words that are not valid UTF-8 are
-// read as Windows-1252.
-std::string RenderTimed(const timed::TimedLyric& lyric) {
-  if (lyric.lines.empty()) return {};
-  const auto windows1252 = timed::BuiltInTranscoder("windows-1252");
-  return timed::RenderLrc(lyric, windows1252.get(), {});
-}
-
 void Rip(std::string name, std::uint64_t size) {
   TimedTap timed;
   PageHost host(name, size, timed);
@@ -140,7 +164,6 @@ void Rip(std::string name, std::uint64_t size) {
     }
   }
   const timed::TimedLyric lyric = timed.Finish();
-  const std::string lrc = RenderTimed(lyric);
 
   Put("shownName", Shown(name));
   PutNumber("status", host.ExitStatus());
@@ -157,14 +180,8 @@ void Rip(std::string name, std::uint64_t size) {
   PutNumber("lines", static_cast<double>(lyricFile.Lines()));
   Put("shownLyric", ShownLyric(lyricFile.Head(), lyricFile.Stored() == lyricFile.Head().size()));
 
-  PutBytes("lrc", reinterpret_cast<const unsigned char*>(lrc.data()), static_cast<int>(lrc.size()));
-  if (lrc.empty()) {
-    PutNull("lrcName");
-  } else {
-    // A picked file's name is a name alone, never a path.
-    Put("lrcName", lrc::LrcName(name, {}));
-  }
-  Put("lrcSource", NameOf(lyric.source));
+  PutTimedFiles(lyric, name);
+  Put("timedSource", NameOf(lyric.source));
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ async function rip(id, file, early) {
       postMessage({id, progress: position});
     }
   });
-  const answer = {};
+  const answer = {timed: {}};
   current.host = {
     open: () => reader.open(),
     read: (into, count) => reader.read(current.HEAPU8, into, count),
@@ -184,5 +184,6 @@ async function rip(id, file, early) {
     current.host = null;
     reader.close();
   }
-  postMessage({id, progress: reader.position, result}, [result.head.buffer, result.lrc.buffer]);
+  postMessage({id, progress: reader.position, result},
+      [result.head.buffer, ...Object.values(result.timed).map((file) => file.bytes.buffer)]);
 }

@@ -2,17 +2,21 @@
 //
 //   timed_dump --stamps FILE       the source, then a line per syllable:
 //                                  line number, track, centiseconds, hex bytes
-//   timed_dump --lrc [--words] [--encoding NAME] FILE    the .lrc text
+//   timed_dump --lrc [--words] [--encoding NAME] [--format NAME] FILE
+//                                  the .lrc text, or the text of another format
 //   timed_dump --texts FILE        the decoded text events: track, hex bytes
 //
 // Reads FILE in blocks of 4096 bytes, as a host would.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "timed/smf_decoder.h"
 #include "timed/timed_lyric.h"
 
@@ -47,7 +51,8 @@ class TextLister final : public verslab::timed::SmfEvents {
 };
 
 int Usage() {
-  std::fputs("usage: timed_dump --stamps FILE | --texts FILE | --lrc [--words] [--encoding NAME] FILE\n", stderr);
+  std::fputs("usage: timed_dump --stamps FILE | --texts FILE | --lrc [--words] [--encoding NAME] [--format NAME] FILE\n",
+             stderr);
   return 2;
 }
 
@@ -55,7 +60,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   bool stamps = false, lrc = false, texts = false;
-  verslab::timed::LrcOptions options;
+  verslab::formats::RenderOptions options;
+  std::optional<verslab::formats::Format> format = verslab::formats::Format::kLrc;
   std::string_view encoding;
   const char* name = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -70,13 +76,15 @@ int main(int argc, char** argv) {
       options.words = true;
     } else if (arg == "--encoding" && i + 1 < argc) {
       encoding = argv[++i];
+    } else if (arg == "--format" && i + 1 < argc) {
+      format = verslab::formats::FormatNamed(argv[++i]);
     } else if (name == nullptr && !arg.starts_with("--")) {
       name = argv[i];
     } else {
       return Usage();
     }
   }
-  if (name == nullptr || stamps + lrc + texts != 1) return Usage();
+  if (name == nullptr || stamps + lrc + texts != 1 || !format) return Usage();
   std::FILE* file = std::fopen(name, "rb");
   if (file == nullptr) {
     std::fprintf(stderr, "timed_dump: %s: %s\n", name, std::strerror(errno));
@@ -111,7 +119,8 @@ int main(int argc, char** argv) {
                    encoding.data());
       return 2;
     }
-    const std::string text = verslab::timed::RenderLrc(lyric, transcoder.get(), options);
+    const std::string text =
+        verslab::formats::Render(*format, verslab::formats::TranscodedCopy(lyric, transcoder.get()), options);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }

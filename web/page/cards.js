@@ -1,6 +1,7 @@
 // A file's card: its name and size, then what the engine made of it: the
 // console tool's outcome, messages and lyric file, and the timed lyric.
 import {count, element, formatNumber, nameElement, visible, withNames} from './dom.js';
+import {safeName} from './names.js';
 
 // A lyric shows its first lines; the download is always whole.
 const kShownLines = 1000;
@@ -21,8 +22,8 @@ const kWordSources = {
 const utf8Text = new TextDecoder();
 
 // The .lrc's lines: UTF-8, each ended by LF.
-export function timedLines(result) {
-  const lines = utf8Text.decode(result.lrc).split('\n');
+function lrcLines(result) {
+  const lines = utf8Text.decode(result.timed.lrc.bytes).split('\n');
   if (lines[lines.length - 1] === '') lines.pop();
   return lines;
 }
@@ -44,18 +45,19 @@ export class Cards {
 
   // Until the engine has named it, a file shows the name it would be saved by.
   waiting(row, onProgress) {
-    const li = this.head(row, 'waiting', row.waitingName);
+    const shown = safeName(row.file.name).name;
+    const li = this.head(row, 'waiting', shown);
     const progress = element('progress');
     progress.max = Math.max(row.file.size, 1);
     progress.value = 0;
-    progress.setAttribute('aria-label', `Reading ${row.waitingName}`);
+    progress.setAttribute('aria-label', `Reading ${shown}`);
     li.append(progress);
     onProgress(progress);
     return li;
   }
 
   error(row) {
-    const li = this.head(row, 'error', row.waitingName);
+    const li = this.head(row, 'error', safeName(row.file.name).name);
     li.append(element('p', 'outcome failed', row.error.message));
     return li;
   }
@@ -78,12 +80,36 @@ export class Cards {
       if (result.size > 0) li.append(lyricDetails(result));
       li.append(this.downloadLink(row.saved.name, () => result.lyric ?? new Blob([result.head], {type: 'text/plain'})));
     }
-    if (result.lrc.length > 0) {
-      li.append(...renamedLines(row.lrcSaved));
-      li.append(timedSection(result));
-      li.append(this.downloadLink(row.lrcSaved.name, () => new Blob([result.lrc], {type: 'text/plain'}), 'lrc'));
+    if (result.timed.lrc) {
+      li.append(timedSection(result), this.timedDownload(row));
     }
     return li;
+  }
+
+  // The timed lyric's download in the format chosen on the card, .lrc
+  // until one is.
+  timedDownload(row) {
+    const {timed} = row.result;
+    const box = element('div', 'timed-download');
+    const choice = element('select');
+    for (const [format, file] of Object.entries(timed)) choice.append(new Option(file.extension, format));
+    choice.value = row.format ?? 'lrc';
+    const fill = () => {
+      const saved = row.timedSaved[choice.value];
+      const file = timed[choice.value];
+      const label = element('label', 'format', 'Format ');
+      label.append(choice);
+      box.replaceChildren(...renamedLines(saved),
+          this.downloadLink(saved.name, () => new Blob([file.bytes], {type: 'text/plain'}), 'timed'), ' ', label);
+    };
+    choice.addEventListener('change', () => {
+      row.format = choice.value;
+      fill();
+      // Put back in the box, it lost the focus.
+      choice.focus({preventScroll: true});
+    });
+    fill();
+    return box;
   }
 
   downloadLink(name, blob, kind = 'lyric') {
@@ -105,9 +131,9 @@ function trimmedLines(text) {
 function outcomeLine(result) {
   const bytes = count(result.size, 'byte', 'bytes');
   const p = element('p', 'outcome');
-  if (result.lyricName === null && result.lrc.length > 0) {
+  if (result.lyricName === null && result.timed.lrc) {
     p.classList.add('warn');
-    p.append('No lyric file (.txt), but ', nameElement(result.lrcName), ' has the words');
+    p.append('No lyric file (.txt), but ', nameElement(result.timed.lrc.shownName), ' has the words');
   } else if (result.lyricName === null) {
     p.classList.add('warn');
     p.append('No lyric file');
@@ -115,10 +141,10 @@ function outcomeLine(result) {
     p.classList.add('failed');
     p.append(`Stopped with error ${result.status}: `, nameElement(result.shownLyricName),
         ` keeps ${bytes}, as the console tool leaves it`);
-  } else if (result.emptyLyric && result.lrc.length > 0) {
+  } else if (result.emptyLyric && result.timed.lrc) {
     p.classList.add('warn');
     p.append(nameElement(result.shownLyricName), `, ${bytes}: no words in it, but `,
-        nameElement(result.lrcName), ` has them, ${kWordSources[result.lrcSource]}`);
+        nameElement(result.timed.lrc.shownName), ` has them, ${kWordSources[result.timedSource]}`);
   } else if (result.emptyLyric) {
     p.classList.add('warn');
     p.append(nameElement(result.shownLyricName), `, ${bytes}: the lyric is empty`);
@@ -166,7 +192,7 @@ function lyricDetails(result) {
 // The .lrc's lines, its words with the time each line is sung, always in
 // sight: they are what most files are dropped here for.
 function timedSection(result) {
-  const lines = timedLines(result);
+  const lines = lrcLines(result);
   const section = element('section', 'timed');
   section.append(element('h3', '', `Timed lines (.lrc), ${count(lines.length, 'line', 'lines')}`));
   const text = element('div', 'lines');

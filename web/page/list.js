@@ -17,9 +17,14 @@ const kRowsPerTask = 1000;
 const kSliceBytes = 4 << 20;
 
 export class FileList {
-  // `engine`: the worker's client; `links`: what each download link saves.
-  constructor(engine, links) {
+  // `engine`: the worker's client; `links`: what each download link saves;
+  // `timedFormat()`: the format of the timed lyrics that the zip holds;
+  // `onFormats(timed)`: the first result with a timed lyric, whose formats
+  // the page offers.
+  constructor(engine, links, timedFormat, onFormats) {
     this.engine = engine;
+    this.timedFormat = timedFormat;
+    this.onFormats = onFormats;
     this.cards = new Cards(links);
     this.drawAsked = false;
     this.reset();
@@ -31,7 +36,9 @@ export class FileList {
     this.toDraw = [];
     this.drawAt = 0;
     this.totals = {files: 0, lyricFiles: 0, timedFiles: 0, failed: 0, noLyricFile: 0, waiting: 0, zipped: 0};
-    this.zipNames = new ZipNames();
+    // The zip's names of one kind: a lyric's ends in "txt", a timed
+    // lyric's in its format's extension, so no two kinds ever clash.
+    this.zipNames = new Map();
     // Rows by name and size, to find the same file picked again.
     this.byNameAndSize = new Map();
   }
@@ -43,7 +50,7 @@ export class FileList {
     const added = this.rows;
     for (const file of files.slice(from, from + kRowsPerTask)) {
       const row = {file, index: this.rows.length, li: null, progress: null, drawn: null, result: null, error: null,
-        picked: 1, waitingName: safeName(file.name).name, saved: null, lrcSaved: null};
+        picked: 1, saved: null, timedSaved: null, format: null};
       this.rows.push(row);
       ++this.totals.files;
       ++this.totals.waiting;
@@ -149,21 +156,24 @@ export class FileList {
     else if (result.status !== 0) ++totals.failed;
     else ++totals.lyricFiles;
     if (result.lyricName !== null) {
-      row.saved = this.saved(result.lyricName);
+      row.saved = this.saved('txt', result.lyricName);
       ++totals.zipped;
     }
-    if (result.lrc.length > 0) {
-      row.lrcSaved = this.saved(result.lrcName);
-      ++totals.timedFiles;
+    const timed = Object.entries(result.timed);
+    if (timed.length > 0) {
+      row.timedSaved = Object.fromEntries(timed.map(([format, file]) => [format, this.saved(format, file.name)]));
+      if (++totals.timedFiles === 1) this.onFormats(result.timed);
       ++totals.zipped;
     }
     this.askToDraw(row);
   }
 
-  // {name, why, zipName}: the name a file is saved by, alone and in the zip.
-  saved(name) {
+  // {name, why, zipName}: the name a file of `kind` is saved by, alone and
+  // in the zip.
+  saved(kind, name) {
+    if (!this.zipNames.has(kind)) this.zipNames.set(kind, new ZipNames());
     const safe = safeName(name);
-    return {...safe, zipName: this.zipNames.add(safe.name)};
+    return {...safe, zipName: this.zipNames.get(kind).add(safe.name)};
   }
 
   pickedAgain(row, first) {
@@ -189,7 +199,7 @@ export class FileList {
   updateSummary() {
     const {totals} = this;
     const parts = [count(totals.files, 'file', 'files'), count(totals.lyricFiles, 'lyric file (.txt)', 'lyric files (.txt)'),
-      count(totals.timedFiles, 'timed lyric (.lrc)', 'timed lyrics (.lrc)')];
+      count(totals.timedFiles, 'timed lyric', 'timed lyrics')];
     if (totals.failed > 0) parts.push(`${formatNumber(totals.failed)} stopped with an error`);
     if (totals.noLyricFile > 0) parts.push(`${formatNumber(totals.noLyricFile)} with no lyric file`);
     if (totals.waiting > 0) parts.push(`${formatNumber(totals.waiting)} to go`);
@@ -204,20 +214,24 @@ export class FileList {
     $('next').disabled = firstShown + kPageRows >= rows.length;
   }
 
-  // Every file the list made, in the order of the list, for one zip.
+  // Every lyric file the list made and its timed lyric in the page's
+  // format, in the order of the list, as one zip.
   zip() {
-    return makeZip(this.rows.flatMap(({result, saved, lrcSaved}) => [
+    const format = this.timedFormat();
+    return makeZip(this.rows.flatMap(({result, saved, timedSaved}) => [
       ...saved === null ? [] : [{name: saved.zipName, bytes: result.head, blob: result.lyric, size: result.size}],
-      ...lrcSaved === null ? [] : [{name: lrcSaved.zipName, bytes: result.lrc}],
+      ...timedSaved?.[format] ? [{name: timedSaved[format].zipName, bytes: result.timed[format].bytes}] : [],
     ]));
   }
 }
 
 async function sameResult(a, b) {
-  for (const key of ['lyricName', 'status', 'report', 'console', 'emptyLyric', 'size', 'lines']) {
+  for (const key of ['lyricName', 'status', 'report', 'console', 'emptyLyric', 'size', 'lines', 'timedSource']) {
     if (a[key] !== b[key]) return false;
   }
-  if (!sameBytes(a.lrc, b.lrc)) return false;
+  const formats = Object.keys(a.timed);
+  if (formats.join() !== Object.keys(b.timed).join()) return false;
+  if (formats.some((format) => !sameBytes(a.timed[format].bytes, b.timed[format].bytes))) return false;
   if (a.lyric === null) return sameBytes(a.head, b.head);
   for (let at = 0; at < a.size; at += kSliceBytes) {
     const [x, y] = await Promise.all([a, b].map((r) => r.lyric.slice(at, at + kSliceBytes).arrayBuffer()));

@@ -12,7 +12,15 @@ function showFault(message) {
 
 const engine = new EngineClient(() => $('verslab-worker').textContent, showFault);
 const links = new WeakMap();
-const list = new FileList(engine, links);
+const timedFormat = $('timed-format');
+// The engine's formats, offered once a file has a timed lyric.
+function offerFormats(timed) {
+  if (timedFormat.options.length > 0) return;
+  for (const [format, file] of Object.entries(timed)) timedFormat.append(new Option(file.extension, format));
+  timedFormat.value = 'lrc';
+  timedFormat.disabled = false;
+}
+const list = new FileList(engine, links, () => timedFormat.value, offerFormats);
 
 const wholeLyric = async (result) => result.lyric === null ? result.head
                                                            : new Uint8Array(await result.lyric.arrayBuffer());
@@ -21,11 +29,12 @@ const wholeLyric = async (result) => result.lyric === null ? result.head
 // text (names in their display form), `report` and `lyric` bytes with its
 // `lyricName` (null when the tool leaves no lyric file), and why a lyric
 // came out empty (`emptyLyric`: 'no-marks', 'lyric-events', 'no-words' or
-// null); the `.lrc` bytes (`lrc`, empty when the file has no words), its
-// `lrcName` and where its words came from (`lrcSource`: 'text-events',
-// 'lyric-events', 'slash-texts' or null); the names as shown (`shownName`,
-// `shownLyricName`) and the lyric's text as shown (`shownLyric`, its first
-// lines) with its count of `lines`.
+// null); the timed lyric in every format (`timed`: by the format's name,
+// 'lrc', 'srt', 'vtt', 'ass' and 'json', each {extension, name, bytes};
+// none when the file has no words) and where its words came from
+// (`timedSource`: 'text-events', 'lyric-events', 'slash-texts' or null); the
+// names as shown (`shownName`, `shownLyricName`) and the lyric's text as
+// shown (`shownLyric`, its first lines) with its count of `lines`.
 window.verslabRip = async (file) => {
   const {head, size, ...result} = await engine.rip(file).promise;
   return {...result, lyric: await wholeLyric({...result, head})};

@@ -11,6 +11,13 @@ import {unzipSync} from 'fflate';
 
 import * as page from './support.mjs';
 
+// The zip's names are checked as Info-ZIP unpacks them.
+page.requireTool('unzip', 'unzip');
+
+// The formats of the timed lyric as the page offers them, with their
+// extensions.
+const kFormats = [['lrc', '.lrc'], ['srt', '.srt'], ['vtt', '.vtt'], ['ass', '.ass'], ['json', '.json']];
+
 const kTrailer = '\r\n\r\n\r\n                <<<  This text was ripped with VERSLAB.  >>> \r\n\r\n';
 const kMiB = 1024 * 1024;
 
@@ -84,11 +91,13 @@ describe('the page', () => {
     const rip = (name) => page.ripBytes(p, name, readFileSync(join(tableDir, name)));
 
     const wrong = await rip('song.mid');
-    assert.deepEqual({...wrong, lyric: [...wrong.lyric], lrc: [...wrong.lrc]}, {
+    assert.deepEqual({...wrong, lyric: [...wrong.lyric]}, {
       shownName: 'song.mid', lyricName: null, shownLyricName: null, status: 0, report: '', lyric: [], lyricIsBytes: true,
       emptyLyric: null, lines: 0, shownLyric: '',
       console: '\r\nPlease wait !\r\n\r\n Please use .KAR extension !!!\r\n\r\n',
-      lrc: [...page.nativeLrc(join(tableDir, 'song.mid'))], lrcName: 'song.lrc', lrcSource: 'text-events',
+      timedSource: 'text-events',
+      timed: Object.fromEntries(kFormats.map(([format, extension]) => [format,
+        {extension, name: `song${extension}`, shownName: `song${extension}`, bytes: page.nativeTimed(join(tableDir, 'song.mid'), format)}])),
     });
 
     const cut = await rip('cut.kar');
@@ -254,7 +263,7 @@ describe('the page', () => {
     await page.pickFiles(p, names.map((name) => join(dir, name)));
     const rows = await page.listedResults(p, 50);
     rows.forEach((row, i) => assertRowIsTheTool(row, want.get(names[i]), names[i]));
-    assert.match(await p.$eval('#summary', (e) => e.textContent), /^50 files · 50 lyric files \(\.txt\) · 50 timed lyrics \(\.lrc\)$/);
+    assert.match(await p.$eval('#summary', (e) => e.textContent), /^50 files · 50 lyric files \(\.txt\) · 50 timed lyrics$/);
     const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
     assert.equal(Object.keys(zip).length, 50);
     for (const name of names) assert.deepEqual(zip[want.get(name).lyricName], want.get(name).lyric, name);
@@ -449,7 +458,7 @@ describe('the page under load and hostile input', () => {
         t.diagnostic(`10,000 files in ${seconds.toFixed(1)} s; longest gap ${longest.toFixed(0)} ms over ` +
             `${beats.length} beats; before the page saw the files, ${page.longestGap(beats).toFixed(0)} ms`);
         assert.ok(longest < 100, `${longest} ms`);
-        assert.equal(await p.$eval('#summary', (e) => e.textContent), '10,000 files · 10,000 lyric files (.txt) · 10,000 timed lyrics (.lrc)');
+        assert.equal(await p.$eval('#summary', (e) => e.textContent), '10,000 files · 10,000 lyric files (.txt) · 10,000 timed lyrics');
 
         // One page of cards at a time, in the order picked.
         const shown = () => p.$$eval('#list > li', (rows) => rows.map((li) => [li.dataset.state, li.querySelector('.name').textContent]));
@@ -534,7 +543,7 @@ describe('the page under load and hostile input', () => {
     assert.match(lyric, /^VERSLAB's engine failed on this file/);
     const after = await page.ripBytes(p, 'song.kar', song);
     assert.deepEqual(after.lyric, songLyric());
-    assert.equal(await p.$eval('#summary', (e) => e.textContent), '4 files · 2 lyric files (.txt) · 2 timed lyrics (.lrc) · 2 stopped with an error');
+    assert.equal(await p.$eval('#summary', (e) => e.textContent), '4 files · 2 lyric files (.txt) · 2 timed lyrics · 2 stopped with an error');
     await p.close();
   });
 
@@ -639,7 +648,7 @@ describe('the page under load and hostile input', () => {
       assert.deepEqual(cards[i].held, [[lyricName(i)], [lyricName(i)], [saved[i]], [lrc(saved[i])]], shown[i]);
     }
     // The wrong extension's card: no lyric file, the .lrc alone.
-    assert.deepEqual(cards[4].held, [[], [], ['gone_.lrc']]);
+    assert.deepEqual(cards[4].held, [['gone<2067>.lrc'], [], ['gone_.lrc']]);
     assert.deepEqual(errors, []);
     await p.close();
   });
@@ -658,7 +667,7 @@ describe('what a user expects of the list', () => {
         // empty.kar and cut.kar stop with 100, leaving 0 and 256 bytes;
         // empty.kar alone has no timed words.
         assert.equal(await p.$eval('#summary', (e) => e.textContent),
-            '6 files · 3 lyric files (.txt) · 5 timed lyrics (.lrc) · 2 stopped with an error · 1 with no lyric file');
+            '6 files · 3 lyric files (.txt) · 5 timed lyrics · 2 stopped with an error · 1 with no lyric file');
         // One page of files: no pager.
         assert.equal(await p.$eval('#pages', (e) => e.checkVisibility()), false);
         const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
@@ -690,7 +699,7 @@ describe('what a user expects of the list', () => {
     assert.deepEqual(rows.map((r) => r.name), ['song.kar', 'typical.kar']);
     assert.equal(await p.$eval('#list > li .again', (e) => e.textContent),
         'Picked 2 times: the same file, the same lyric each time.');
-    assert.equal(await p.$eval('#summary', (e) => e.textContent), '2 files · 2 lyric files (.txt) · 2 timed lyrics (.lrc)');
+    assert.equal(await p.$eval('#summary', (e) => e.textContent), '2 files · 2 lyric files (.txt) · 2 timed lyrics');
     assert.deepEqual(Object.keys(await downloadZip(p, downloads)), ['song.txt', 'song.lrc', 'typical.txt', 'typical.lrc']);
     assert.deepEqual(errors, []);
     await p.close();
@@ -738,7 +747,8 @@ describe('what a user expects of the list', () => {
 });
 
 describe('the timed lyric', () => {
-  test('verslabRip\'s lrc is the timed-lyric engine\'s .lrc for every table file; cards show the timed lines; the zip holds both kinds',
+  test('verslabRip\'s timed lyric is the timed-lyric engine\'s in every format for every table file; cards show the timed lines; ' +
+      'the zip holds both kinds',
       async () => {
         const {page: p, errors} = await page.openPage(browser, server.url);
         const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'timed')));
@@ -747,10 +757,12 @@ describe('the timed lyric', () => {
           const got = await p.evaluate(async (name, base64) => {
             const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
             const r = await window.verslabRip(new File([bytes], name));
-            return {isBytes: r.lrc instanceof Uint8Array, lrc: [...r.lrc]};
+            return Object.entries(r.timed).map(([format, file]) => [format, file.bytes instanceof Uint8Array, [...file.bytes]]);
           }, name, readFileSync(join(tableDir, name)).toString('base64'));
-          assert.ok(got.isBytes, name);
-          assert.deepEqual(new Uint8Array(got.lrc), lrcs.get(name), name);
+          // Every format or none, as the file has words or not.
+          const want = lrcs.get(name).length === 0 ? [] : kFormats.map(([format]) => [format, true,
+            [...page.nativeTimed(join(tableDir, name), format)]]);
+          assert.deepEqual(got, want, name);
         }
         const twinkle = Buffer.from(lrcs.get('twinkle.kar')).toString('utf8');
         assert.match(twinkle, /^\[\d\d:\d\d\.\d\d\]Twinkle, twinkle, little star,$/m);
@@ -780,13 +792,44 @@ describe('the timed lyric', () => {
         // No lyric file for a .mid, but its words have their times.
         assert.deepEqual(cards[3].downloads, ['song.lrc']);
 
-        await p.click('#list > li:nth-child(1) a.download.lrc');
+        await page.clickAtRest(p, '#list > li:nth-child(1) a.download.timed');
         assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('twinkle.lrc'))), lrcs.get('twinkle.kar'));
         const zip = zipKinds(await downloadZip(p, downloads));
         assert.deepEqual(Object.keys(zip.lyrics), ['twinkle.txt', 'lyric-events.txt', 'empty.txt']);
         assert.deepEqual(zip.lrcs, {
           'twinkle.lrc': lrcs.get('twinkle.kar'), 'lyric-events.lrc': lrcs.get('lyric-events.kar'), 'song.lrc': lrcs.get('song.mid'),
         });
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+
+  test('a card offers its timed lyric in every format; "Download all" takes the lyric files and the timed ones in the format chosen',
+      async () => {
+        const {page: p, errors} = await page.openPage(browser, server.url);
+        const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'formats')));
+        // Nothing to choose before a file has timed words.
+        assert.deepEqual(await p.$eval('#timed-format', (e) => [e.disabled, e.options.length]), [true, 0]);
+        await page.pickFiles(p, ['twinkle.kar', 'empty.kar', 'song.mid'].map((name) => join(tableDir, name)));
+        await page.listedResults(p, 3);
+        const twinkle = join(tableDir, 'twinkle.kar');
+        const card = '#list > li:nth-child(1)';
+        for (const choice of [`${card} .timed-download select`, '#timed-format']) {
+          assert.deepEqual(await p.$$eval(`${choice} option`, (all) => all.map((o) => [o.value, o.textContent])), kFormats);
+          assert.equal(await p.$eval(choice, (e) => e.value), 'lrc');
+        }
+        for (const [format, extension] of kFormats) {
+          await p.select(`${card} .timed-download select`, format);
+          const name = `twinkle${extension}`;
+          assert.equal(await p.$eval(`${card} a.download.timed`, (a) => a.getAttribute('download')), name);
+          await page.clickAtRest(p, `${card} a.download.timed`);
+          assert.deepEqual(new Uint8Array(readFileSync(await downloads.next(name))), page.nativeTimed(twinkle, format), name);
+        }
+        await p.select('#timed-format', 'vtt');
+        const zip = await downloadZip(p, downloads);
+        assert.deepEqual(Object.keys(zip), ['twinkle.txt', 'twinkle.vtt', 'empty.txt', 'song.vtt']);
+        assert.deepEqual(zip['twinkle.vtt'], page.nativeTimed(twinkle, 'vtt'));
+        assert.deepEqual(zip['song.vtt'], page.nativeTimed(join(tableDir, 'song.mid'), 'vtt'));
+        assert.deepEqual(zip['twinkle.txt'], native.get('twinkle.kar').lyric);
         assert.deepEqual(errors, []);
         await p.close();
       });

@@ -17,6 +17,16 @@ export const nativeTool = process.env.VERSLAB_TEST_TOOL || join(root, 'build', '
 const makeFiles = process.env.VERSLAB_MAKE_PAGE_FILES || join(root, 'build', 'web', 'make_page_files');
 const timedDump = process.env.VERSLAB_TIMED_DUMP || join(root, 'build', 'tests', 'support', 'timed_dump');
 
+// A program the tests run, with the Debian package that has it: missing, it
+// stops them at once by name rather than as a failed comparison.
+export function requireTool(tool, debianPackage) {
+  const found = tool.includes('/') ? existsSync(tool) :
+    (process.env.PATH || '').split(':').some((dir) => dir !== '' && existsSync(join(dir, tool)));
+  if (!found) throw new Error(`${tool} is missing: the page's tests need it (apt-get install ${debianPackage})`);
+}
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+requireTool(chromium, 'chromium');
+
 for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles, timedDump]) {
   if (!existsSync(needed)) throw new Error(`${needed} is missing: build the page and the native tool first`);
 }
@@ -30,13 +40,15 @@ export function makePageFiles(...args) {
   if (run.status !== 0) throw new Error(`make_page_files ${args.join(' ')}: ${run.stderr}`);
 }
 
-// The .lrc text of `file` as the timed-lyric engine's own driver gives it,
-// with the page's rule for words that are not UTF-8: Windows-1252.
-export function nativeLrc(file) {
-  const run = spawnSync(timedDump, ['--lrc', '--encoding', 'windows-1252', file]);
-  if (run.status !== 0) throw new Error(`timed_dump --lrc ${file}: ${run.stderr}`);
+// The timed lyric of `file` in `format` as the timed-lyric engine's own
+// driver gives it, with the page's rule for words that are not UTF-8:
+// Windows-1252.
+export function nativeTimed(file, format = 'lrc') {
+  const run = spawnSync(timedDump, ['--lrc', '--format', format, '--encoding', 'windows-1252', file]);
+  if (run.status !== 0) throw new Error(`timed_dump --lrc --format ${format} ${file}: ${run.stderr}`);
   return new Uint8Array(run.stdout);
 }
+export const nativeLrc = (file) => nativeTimed(file, 'lrc');
 
 // The console tool on a copy of `file` (a file, a folder, or null for none)
 // in a folder of its own, as a user runs it there: with no terminal, its
@@ -88,7 +100,7 @@ export function launchBrowser(extraArgs = []) {
   // Chromium refuses to start its sandbox as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    executablePath: chromium,
     headless: true,
     args,
     // Picked files whose names go beyond ASCII reach the page only in a
@@ -158,10 +170,12 @@ export async function ripBytes(page, name, bytes) {
       for (const b of bytes) binary += String.fromCharCode(b);
       return btoa(binary);
     };
-    return {...r, lyric: text(r.lyric), lrc: text(r.lrc), lyricIsBytes: r.lyric instanceof Uint8Array};
+    const timed = Object.fromEntries(Object.entries(r.timed).map(([format, file]) => [format, {...file, bytes: text(file.bytes)}]));
+    return {...r, lyric: text(r.lyric), timed, lyricIsBytes: r.lyric instanceof Uint8Array};
   }, name, Buffer.from(bytes).toString('base64'));
   const bytesOf = (base64) => new Uint8Array(Buffer.from(base64, 'base64'));
-  return {...r, lyric: bytesOf(r.lyric), lrc: bytesOf(r.lrc)};
+  const timed = Object.fromEntries(Object.entries(r.timed).map(([format, file]) => [format, {...file, bytes: bytesOf(file.bytes)}]));
+  return {...r, lyric: bytesOf(r.lyric), timed};
 }
 
 // Downloads of `page` land in `dir`; `next(name)` waits for one to finish.
