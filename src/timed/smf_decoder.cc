@@ -151,6 +151,7 @@ void SmfDecoder::TrackByte(std::uint8_t b) {
         // Meta and system exclusive events leave running status alone: files
         // that lean on it after them are common, and stay readable.
         if (b < 0xF0) running_ = b;
+        status_ = b;
         dataLeft_ = b < 0xF0 ? DataBytesOf(b) : SystemDataBytesOf(b);
         if (dataLeft_ > 0) {
           state_ = State::kChannelData;
@@ -158,7 +159,10 @@ void SmfDecoder::TrackByte(std::uint8_t b) {
           BeginVlq(State::kDelta);
         }
       } else if (running_ != 0) {
+        status_ = running_;
+        data_[0] = b;
         dataLeft_ = static_cast<std::uint8_t>(DataBytesOf(running_) - 1);
+        if (dataLeft_ == 0) ChannelMessage(status_, data_);
         if (dataLeft_ > 0) {
           state_ = State::kChannelData;
         } else {
@@ -169,7 +173,11 @@ void SmfDecoder::TrackByte(std::uint8_t b) {
       }
       return;
     case State::kChannelData:
-      if (--dataLeft_ == 0) BeginVlq(State::kDelta);
+      data_[(status_ < 0xF0 ? DataBytesOf(status_) : SystemDataBytesOf(status_)) - dataLeft_] = b;
+      if (--dataLeft_ == 0) {
+        if (status_ < 0xF0) ChannelMessage(status_, data_);
+        BeginVlq(State::kDelta);
+      }
       return;
     case State::kSysexLength:
       if (!VlqByte(b, done)) return EndTrack();
@@ -238,6 +246,7 @@ const std::uint8_t* SmfDecoder::DecodeWhole(const std::uint8_t* p, const std::ui
       data = DataBytesOf(running_);
       if (static_cast<std::size_t>(limit - q) < data) break;
       tick_ += delta;
+      ChannelMessage(running_, q);
       q += data;
     }
     ++steps_;
@@ -252,6 +261,12 @@ bool SmfDecoder::VlqByte(std::uint8_t b, bool& done) {
   ++vlqBytes_;
   done = (b & 0x80) == 0;
   return done || vlqBytes_ < 4;
+}
+
+void SmfDecoder::ChannelMessage(std::uint8_t status, const std::uint8_t* data) {
+  const std::uint8_t kind = status & 0xF0;
+  if (kind != 0x90 && kind != 0x80) return;
+  events_.OnNote(tracksSeen_, status & 0x0F, data[0], kind == 0x90 && data[1] != 0, tick_);
 }
 
 void SmfDecoder::StartBody(std::uint32_t length) {

@@ -35,6 +35,9 @@ class SmfEvents {
   // its track's start. Tempo events come with their first three bytes.
   virtual void OnMeta(std::uint8_t type, std::uint64_t tick, std::span<const std::uint8_t> data) = 0;
   virtual void OnTrackEnd() = 0;
+  // Every note on and off of a track (a note on of velocity 0 is an off).
+  virtual void OnNote(std::uint16_t /*track*/, std::uint8_t /*channel*/, std::uint8_t /*key*/, bool /*on*/,
+                      std::uint64_t /*tick*/) {}
 };
 
 class SmfDecoder {
@@ -55,6 +58,8 @@ class SmfDecoder {
   std::uint16_t TracksSeen() const { return tracksSeen_; }
   // One per pass of the decoding loop; every pass consumes one byte or more.
   std::uint64_t Steps() const { return steps_; }
+  // The open track's tick: at OnTrackEnd, that of its last event.
+  std::uint64_t Tick() const { return tick_; }
 
  private:
   enum class State : std::uint8_t {
@@ -79,6 +84,7 @@ class SmfDecoder {
   const std::uint8_t* DecodeWhole(const std::uint8_t* p, const std::uint8_t* end);
   void StartBody(std::uint32_t length);
   void EndEvent();
+  void ChannelMessage(std::uint8_t status, const std::uint8_t* data);
   void EndTrack();
   void AfterChunk();
 
@@ -96,6 +102,8 @@ class SmfDecoder {
   std::uint8_t vlqBytes_ = 0;
   std::uint8_t running_ = 0;     // 0: no running status
   std::uint8_t dataLeft_ = 0;
+  std::uint8_t status_ = 0;      // of the channel message being read
+  std::uint8_t data_[2] = {};
   std::uint8_t metaType_ = 0;
   bool keepBody_ = false;
   std::uint32_t keepLimit_ = 0;
