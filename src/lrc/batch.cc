@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "lrc/naming.h"
 #include "lrc/options.h"
 #include "lrc/progress_line.h"
-#include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 
 #ifndef VERSLAB_VERSION
@@ -21,6 +21,14 @@
 namespace verslab::lrc {
 
 namespace {
+
+// The name without its folder and its extension.
+std::string_view FileStem(std::string_view name, std::string_view separators) {
+  const auto slash = name.find_last_of(separators);
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const auto dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
 
 // Blocks of this size keep memory flat whatever the file's size, and are
 // large enough that a read costs nothing next to the decode: 64 KiB took
@@ -94,26 +102,24 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
     reader.Feed(std::span<const std::uint8_t>(block_.data(), got));
   }
   input.reset();
-  const timed::TimedLyric lyric = reader.Finish();
+  // Until the engine decides the encoding itself: the host's converters,
+  // asked only for words that are not UTF-8.
+  std::optional<std::string> unconvertible;
+  timed::TranscodingWordDecoder words([&](std::string_view sample) -> timed::TranscodingWordDecoder::Choice {
+    if (options_.encoding) return {host_.TranscoderNamed(*options_.encoding), *options_.encoding, false};
+    LrcHost::Detection detection = host_.TranscoderFor(sample);
+    if (detection.transcoder == nullptr) unconvertible = std::move(detection.unconvertible);
+    return {std::move(detection.transcoder), "as the host detected", true};
+  });
+  const timed::TimedLyric lyric = reader.Finish(words, FileStem(file, host_.NameSeparators()));
+  if (unconvertible) {
+    return Fail(progress, file, messages::kUnconvertible, *unconvertible + std::string(messages::kUnconvertibleEnd));
+  }
   if (lyric.source == timed::WordSource::kNone) return Fail(progress, file, messages::kNoWords, lyric.whyNone);
 
-  // Words all in UTF-8 need no converter, and no look by the detector.
-  std::unique_ptr<timed::Transcoder> transcoder;
-  if (options_.encoding) {
-    transcoder = host_.TranscoderNamed(*options_.encoding);
-  } else if (!timed::IsValidUtf8(lyric.lines.AllBytes()) || !timed::IsValidUtf8(lyric.titleBytes) ||
-             !timed::IsValidUtf8(lyric.artistBytes)) {
-    // Built only here: the sample is a second copy of every word.
-    LrcHost::Detection detection = host_.TranscoderFor(timed::SampleForDetection(lyric));
-    if (detection.transcoder == nullptr) {
-      return Fail(progress, file, messages::kUnconvertible,
-                  detection.unconvertible + std::string(messages::kUnconvertibleEnd));
-    }
-    transcoder = std::move(detection.transcoder);
-  }
   // Written as it is made: the text is never held whole beside the words.
   HostStatus written;
-  timed::RenderLrc(lyric, transcoder.get(), {.words = options_.words}, [&](std::string_view piece) {
+  timed::RenderLrc(lyric, {.words = options_.words}, [&](std::string_view piece) {
     written = toStandardOutput ? host_.WriteStandardOutput(piece) : replacement->Write(piece);
     return written.ok();
   });

@@ -15,11 +15,14 @@
 namespace verslab::timed {
 namespace {
 
-// A line of syllables, stamped as its first, or a paragraph break.
+// A line of syllables, stamped as its first, or a clearing stamp.
 struct HandLine {
   std::vector<Syllable> syllables;
   std::uint32_t centiseconds = syllables.empty() ? 0 : syllables.front().centiseconds;
 };
+
+// A syllable that lasts until `end`.
+Syllable S(std::uint32_t start, std::uint32_t end, std::string_view text) { return {start, end, text}; }
 
 HandLine Line(std::vector<Syllable> syllables) { return {std::move(syllables)}; }
 HandLine Paragraph(std::uint32_t centiseconds) { return {{}, centiseconds}; }
@@ -27,86 +30,83 @@ HandLine Paragraph(std::uint32_t centiseconds) { return {{}, centiseconds}; }
 TimedLyric Lyric(const std::vector<HandLine>& lines, std::string title = "", std::string artist = "") {
   TimedLyric lyric;
   lyric.source = WordSource::kTextEvents;
-  lyric.titleBytes = std::move(title);
-  lyric.artistBytes = std::move(artist);
+  lyric.title = std::move(title);
+  lyric.artist = std::move(artist);
   for (const HandLine& line : lines) lyric.lines.Add(line.centiseconds, 1, line.syllables);
   return lyric;
 }
 
-std::string Plain(const TimedLyric& lyric, Transcoder* transcoder = nullptr) {
-  return RenderLrc(lyric, transcoder, {});
-}
+std::string Plain(const TimedLyric& lyric) { return RenderLrc(lyric, {}); }
 
-std::string Words(const TimedLyric& lyric, Transcoder* transcoder = nullptr) {
-  return RenderLrc(lyric, transcoder, {.words = true});
-}
+std::string Words(const TimedLyric& lyric) { return RenderLrc(lyric, {.words = true}); }
 
 TEST(LrcText, StampsTagsAndParagraphs) {
-  const TimedLyric lyric = Lyric({Line({{1234, "Hel"}, {1260, "lo"}}), Paragraph(1300), Line({{6000, "Bye"}})},
-                                 "Song", "Singer");
-  EXPECT_EQ(Plain(lyric), "[ti:Song]\n[ar:Singer]\n[00:12.34]Hello\n[00:13.00]\n[01:00.00]Bye\n");
+  const TimedLyric lyric =
+      Lyric({Line({S(1234, 1260, "Hel"), S(1260, 1290, "lo")}), Paragraph(1290), Line({S(6000, 6050, "Bye")})},
+            "Song", "Singer");
+  EXPECT_EQ(Plain(lyric), "[ti:Song]\n[ar:Singer]\n[00:12.34]Hello\n[00:12.90]\n[01:00.00]Bye\n");
+  // The enhanced form ends each line with its last syllable's end.
   EXPECT_EQ(Words(lyric),
-            "[ti:Song]\n[ar:Singer]\n[00:12.34]<00:12.34>Hel<00:12.60>lo\n[00:13.00]\n[01:00.00]<01:00.00>Bye\n");
+            "[ti:Song]\n[ar:Singer]\n[00:12.34]<00:12.34>Hel<00:12.60>lo<00:12.90>\n[00:12.90]\n"
+            "[01:00.00]<01:00.00>Bye<01:00.50>\n");
 }
 
 // The lines are views into one store: a line taken on its own, even a
 // temporary one, still reads its syllables.
 TEST(LrcText, ALinesSyllablesReadFromTheStore) {
-  const TimedLyric lyric = Lyric({Line({{10, "Hel"}, {20, "lo"}}), Paragraph(30), Line({{40, "Bye"}, {50, ""}})});
+  const TimedLyric lyric =
+      Lyric({Line({S(10, 20, "Hel"), S(20, 25, "lo")}), Paragraph(30), Line({S(40, 50, "Bye"), S(50, 50, "")})});
   std::string seen;
   for (const Syllable s : lyric.lines[0].syllables) {
-    seen += std::string(s.bytes) + "@" + std::to_string(s.centiseconds) + " ";
+    seen += std::string(s.text) + "@" + std::to_string(s.centiseconds) + "-" + std::to_string(s.endCentiseconds) + " ";
   }
-  EXPECT_EQ(seen, "Hel@10 lo@20 ");
+  EXPECT_EQ(seen, "Hel@10-20 lo@20-25 ");
+  EXPECT_EQ(lyric.lines[0].endCentiseconds, 25u);
   EXPECT_EQ(lyric.lines.size(), 3u);
   EXPECT_TRUE(lyric.lines[1].syllables.empty());
   EXPECT_EQ(lyric.lines[1].centiseconds, 30u);
   EXPECT_EQ(lyric.lines.back().syllables.Joined(), "Bye");
-  EXPECT_EQ(lyric.lines.back().syllables.back().bytes, "");
+  EXPECT_EQ(lyric.lines.back().syllables.back().text, "");
 }
 
 TEST(LrcText, MinutesPassNinetyNine) {
-  const TimedLyric lyric = Lyric({Line({{599999, "a"}}), Line({{600000, "b"}}), Line({{4294967295u, "c"}})});
+  const TimedLyric lyric =
+      Lyric({Line({S(599999, 599999, "a")}), Line({S(600000, 600000, "b")}), Line({S(4294967295u, 4294967295u, "c")})});
   EXPECT_EQ(Plain(lyric), "[99:59.99]a\n[100:00.00]b\n[715827:52.95]c\n");
 }
 
 TEST(LrcText, BlanksStayBeforeTheStampOfTheirWord) {
-  const TimedLyric lyric = Lyric({Line({{100, "one"}, {150, " two"}, {200, " "}, {250, "three "}})});
-  EXPECT_EQ(Words(lyric), "[00:01.00]<00:01.00>one <00:01.50>two <00:02.50>three \n");
+  const TimedLyric lyric = Lyric({Line({S(100, 150, "one"), S(150, 200, " two"), S(200, 250, " "), S(250, 300, "three")})});
+  EXPECT_EQ(Words(lyric), "[00:01.00]<00:01.00>one <00:01.50>two <00:02.50>three<00:03.00>\n");
 }
 
 TEST(LrcText, TagsWithoutWordsAreLeftOut) {
-  EXPECT_EQ(Plain(Lyric({Line({{0, "a"}})}, " ", "\r")), "[00:00.00]a\n");
-  EXPECT_EQ(Plain(Lyric({Line({{0, "a"}})}, "Song\r", "")), "[ti:Song]\n[00:00.00]a\n");
-}
-
-TEST(LrcText, ControlCharactersNeverReachTheText) {
-  const TimedLyric lyric = Lyric({Line({{0, std::string("a\0b\rc\nd\x1B\x7F" "e\tf", 12)}, {10, "\xC2\x85g"}})});
-  EXPECT_EQ(Plain(lyric), "[00:00.00]abcde fg\n");
-}
-
-TEST(LrcText, ACharacterSplitBetweenSyllablesGoesWithItsFirst) {
-  // "né" with the é's two bytes in two events, then "e".
-  const TimedLyric lyric = Lyric({Line({{0, "n\xC3"}, {10, "\xA9"}, {20, "e"}})});
-  EXPECT_EQ(Plain(lyric), "[00:00.00]n\xC3\xA9" "e\n");
-  EXPECT_EQ(Words(lyric), "[00:00.00]<00:00.00>n\xC3\xA9<00:00.20>e\n");
+  EXPECT_EQ(Plain(Lyric({Line({S(0, 0, "a")})}, "", "")), "[00:00.00]a\n");
+  EXPECT_EQ(Plain(Lyric({Line({S(0, 0, "a")})}, "Song", "")), "[ti:Song]\n[00:00.00]a\n");
 }
 
 struct EncodingCase {
   const char* name;
   const char* encoding;  // of the built-in tables; "" for none
   std::string words;
-  std::string lrc;
+  std::string clean;
   friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Encoding : public ::testing::TestWithParam<EncodingCase> {};
 
-TEST_P(Encoding, WordsBecomeUtf8) {
+// The bridge to a host's converter: words that are all UTF-8 stay so,
+// others through the converter chosen for them.
+TEST_P(Encoding, WordsBecomeCleanUtf8) {
   const EncodingCase& c = GetParam();
-  auto transcoder = BuiltInTranscoder(c.encoding);
-  ASSERT_EQ(transcoder == nullptr, std::string(c.encoding).empty());
-  EXPECT_EQ(Plain(Lyric({Line({{0, c.words}})}), transcoder.get()), "[00:00.00]" + c.lrc + "\n");
+  ASSERT_EQ(BuiltInTranscoder(c.encoding) == nullptr, std::string(c.encoding).empty());
+  TranscodingWordDecoder decoder([&](std::string_view) -> TranscodingWordDecoder::Choice {
+    return {BuiltInTranscoder(c.encoding), c.encoding, true};
+  });
+  decoder.Decide(c.words);
+  std::string out;
+  decoder.Decode(c.words, out);
+  EXPECT_EQ(out, c.clean);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Windows1251HoleIsReplaced", "windows-1251", "\x98", "\xEF\xBF\xBD"},
         EncodingCase{"Latin1", "ISO-8859-1", "\xE9\xFF", "\xC3\xA9\xC3\xBF"},
         EncodingCase{"Utf8StaysAsItIs", "windows-1251", "\xD0\x9F\xD1\x80\xD0\xB8 caf\xC3\xA9", "\xD0\x9F\xD1\x80\xD0\xB8 caf\xC3\xA9"},
+        EncodingCase{"ControlsLeftOutATabABlankLineEndsKept", "windows-1252", std::string("a\0b\rc\nd\x1B\x7F" "e\tf\xE9", 13), "ab\rc\nde f\xC3\xA9"},
         EncodingCase{"NoTranscoderGivesAReplacementForEachByte", "", "caf\xE9\xE8!", "caf\xEF\xBF\xBD\xEF\xBF\xBD!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -194,11 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"C1Control", "a\xC2\x80" "b", true, "ab"},
                       Utf8Case{"Tab", "a\tb", true, "a b"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Detection, SampleHoldsTheTagsAndEveryWord) {
-  const TimedLyric lyric = Lyric({Line({{0, "Hel"}, {1, "lo"}}), Paragraph(2), Line({{3, "\xE9t\xE9"}})}, "T", "A");
-  EXPECT_EQ(SampleForDetection(lyric), "T\nA\nHello\n\n\xE9t\xE9");
-}
 
 }  // namespace
 }  // namespace verslab::timed
