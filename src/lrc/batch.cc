@@ -92,6 +92,7 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
     if (HostStatus s = input->Read(block_, got); !s.ok()) return Fail(progress, file, s.reason());
     if (got == 0) break;
     reader.Feed(std::span<const std::uint8_t>(block_.data(), got));
+    if (!reader.WantsMore()) break;  // the rest cannot change the lyric: not MIDI, or past the last track
   }
   input.reset();
   const timed::TimedLyric lyric = reader.Finish();
