@@ -472,12 +472,30 @@ bool AwaitEntry(const fs::path& dir, const std::string& prefix) {
   return false;
 }
 
-// The batch is stopped while it reads its second file, whose temporary
-// .lrc exists by then: the first .lrc is whole, the old second one stays,
+// Waits until process `pid` holds a file in `dir` that has no name: the
+// system shows it as "DIR/#NUMBER (deleted)".
+bool AwaitUnnamedFile(pid_t pid, const fs::path& dir) {
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  const std::string inDir = fs::canonical(dir).string() + "/#";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ignored;
+    for (const auto& fd : fs::directory_iterator(fds, ignored)) {
+      const std::string led = fs::read_symlink(fd.path(), ignored).string();
+      if (led.starts_with(inDir) && led.ends_with(" (deleted)")) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// The batch is stopped while it reads its second file, whose .lrc is begun
+// by then, unnamed: the first .lrc is whole, the old second one stays,
 // nothing else is left, and the tool dies of the signal, so that a shell
-// stops its loop too.
+// stops its loop too. SIGKILL, which nothing can catch, leaves nothing
+// either.
 TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     WriteFile(dir / "a.kar", SongFile());
@@ -485,20 +503,20 @@ TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
     WriteFile(dir / "b.lrc", BytesOf("old"));
     ASSERT_EQ(mkfifo((dir / "b.kar").c_str(), 0644), 0);
     // Held open for writing, so that the tool's open does not wait for a
-    // writer and the tool reaches the read, its temporary file made.
+    // writer and the tool reaches the read, its new file made.
     const int writer = open((dir / "b.kar").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(write(writer, "MThd", 4), 4);
     RunOptions options;
-    bool sawTemporary = false;
+    bool sawNewFile = false;
     options.whileRunning = [&](pid_t pid, const Session&) {
-      // a.lrc renamed into place first, so that the temporary file is b's.
-      sawTemporary = AwaitEntry(dir.path(), "a.lrc") && AwaitEntry(dir.path(), ".verslab-lrc-");
+      // a.lrc in place first, so that the new file is b's.
+      sawNewFile = AwaitEntry(dir.path(), "a.lrc") && AwaitUnnamedFile(pid, dir.path());
       kill(pid, sig);
     };
     const ToolResult r = RunLrc(dir.path(), {"-f", "a.kar", "b.kar", "c.kar"}, options);
     close(writer);
-    EXPECT_TRUE(sawTemporary);
+    EXPECT_TRUE(sawNewFile);
     EXPECT_EQ(r.signal, sig);
     EXPECT_EQ(r.console, "");
     std::map<std::string, std::string> after = Listing(dir.path());

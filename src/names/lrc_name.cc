@@ -1,6 +1,6 @@
-#include "lrc/naming.h"
+#include "names/lrc_name.h"
 
-namespace verslab::lrc {
+namespace verslab::names {
 
 std::string LrcName(std::string_view file, std::string_view separators) {
   const std::size_t lastSeparator = file.find_last_of(separators);
@@ -10,4 +10,4 @@ std::string LrcName(std::string_view file, std::string_view separators) {
   return std::string(file.substr(0, stemEnd)).append(".lrc");
 }
 
-}  // namespace verslab::lrc
+}  // namespace verslab::names
