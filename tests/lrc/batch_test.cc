@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
 #include "support/kar_builder.h"
@@ -284,7 +286,9 @@ class FakeLrcHost final : public LrcHost {
 std::string EngineLrc(const Bytes& file) {
   timed::TimedLyricReader reader;
   reader.Feed(file);
-  return timed::RenderLrc(reader.Finish(), timed::BuiltInTranscoder("windows-1252").get(), {});
+  const timed::TimedLyric lyric = reader.Finish();
+  return formats::Render(formats::Format::kLrc,
+                         formats::TranscodedCopy(lyric, timed::BuiltInTranscoder("windows-1252").get()), {});
 }
 
 std::string WhyNone(const Bytes& file) {
