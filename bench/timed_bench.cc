@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "bench_files.h"
+#include "formats/format.h"
 #include "timed/timed_lyric.h"
 
 namespace {
@@ -27,7 +28,7 @@ void ToLrc(benchmark::State& state, const Bytes& file, bool words) {
       state.SkipWithError("no words");
       break;
     }
-    const std::string lrc = verslab::timed::RenderLrc(lyric, {.words = words});
+    const std::string lrc = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, {.words = words});
     benchmark::DoNotOptimize(lrc.data());
     lines = lyric.lines.size();
   }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/format.h"
 #include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 
@@ -104,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(lyric.lines.empty() || lyric.lines.back().syllables.empty(), "a clearing stamp after the last line");
   for (const bool enhanced : {false, true}) {
-    Require(CleanLrc(RenderLrc(lyric, {.words = enhanced})), "the .lrc text is clean UTF-8");
+    Require(CleanLrc(verslab::formats::Render(verslab::formats::Format::kLrc, lyric, {.words = enhanced})),
+            "the .lrc text is clean UTF-8");
   }
   return 0;
 }

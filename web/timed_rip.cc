@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "formats/format.h"
 #include "timed/timed_lyric.h"
 
 namespace {
@@ -42,7 +43,7 @@ EMSCRIPTEN_KEEPALIVE const char* VerslabTimedFinish() {
   const verslab::timed::TimedLyric lyric = reader->Finish(words);
   reader.reset();
   source = lyric.source;
-  if (!lyric.lines.empty()) lrc = verslab::timed::RenderLrc(lyric, {});
+  if (!lyric.lines.empty()) lrc = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, {});
   return lrc.c_str();
 }
 

@@ -78,7 +78,7 @@ struct TimedLyricReader::State final : SmfEvents {
   }
 
   void OnTrackEnd() override {
-    const std::uint64_t last = decoder.Tick();
+    const std::uint64_t last = decoder.TrackLastTick();
     melody.TrackEnd(last);
     const bool kept = sources.TrackEnd();
     if (header.format == 2) {
@@ -192,7 +192,7 @@ void TimedLyricReader::Feed(std::span<const std::uint8_t> block) {
 }
 
 bool TimedLyricReader::WantsMore() const {
-  return !state_->finished && state_->overLimit.empty() && state_->decoder.outcome() == SmfDecoder::Outcome::kDecoding;
+  return !state_->finished && state_->overLimit.empty() && state_->decoder.WantsMore();
 }
 
 std::uint64_t TimedLyricReader::DecoderSteps() const { return state_->decoder.Steps(); }

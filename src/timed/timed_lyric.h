@@ -1,7 +1,7 @@
 // Timed lyrics: the words of a karaoke MIDI file with the time each one is
 // sung and ends, from a real decode of its events, its notes and its tempo
 // map, decoded once into clean UTF-8. A pure library: the host reads the
-// file and writes the result.
+// file; the renderers (formats/) write the result.
 //
 // The words are held in one compact store (all bytes back to back, a small
 // record per syllable and line): `lines` and `syllables` are views whose
@@ -11,7 +11,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -199,17 +198,5 @@ class TimedLyricReader {  // one per file
   struct State;
   std::unique_ptr<State> state_;
 };
-
-struct LrcOptions {
-  bool words = false;  // the enhanced form: <mm:ss.xx> before each syllable and at the line's end
-};
-
-// The whole .lrc text, UTF-8.
-std::string RenderLrc(const TimedLyric&, const LrcOptions&);
-
-// The same text handed to `write` in pieces of whole lines, a few KiB each,
-// so that it is never held whole beside the words; `write` returns false to
-// stop.
-void RenderLrc(const TimedLyric&, const LrcOptions&, const std::function<bool(std::string_view)>& write);
 
 }  // namespace verslab::timed

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/format.h"
 #include "timed/smf_decoder.h"
 #include "timed/timed_lyric.h"
 
@@ -62,7 +63,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   bool stamps = false, lrc = false, texts = false;
-  verslab::timed::LrcOptions options;
+  verslab::formats::RenderOptions options;
   std::string_view encoding;
   const char* name = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
   });
   const verslab::timed::TimedLyric lyric = reader.Finish(words, Stem(name));
   if (lrc) {
-    const std::string text = verslab::timed::RenderLrc(lyric, options);
+    const std::string text = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, options);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }

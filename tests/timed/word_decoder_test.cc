@@ -1,3 +1,7 @@
+// The words' decoder: the bridge to a host's converter, the built-in
+// tables, and the UTF-8 check and cleaning every decoder ends with.
+#include "timed/word_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -5,7 +9,6 @@
 #include <vector>
 
 #include "timed/text_encoding.h"
-#include "timed/timed_lyric.h"
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>
@@ -14,76 +17,6 @@
 
 namespace verslab::timed {
 namespace {
-
-// A line of syllables, stamped as its first, or a clearing stamp.
-struct HandLine {
-  std::vector<Syllable> syllables;
-  std::uint32_t centiseconds = syllables.empty() ? 0 : syllables.front().centiseconds;
-};
-
-// A syllable that lasts until `end`.
-Syllable S(std::uint32_t start, std::uint32_t end, std::string_view text) { return {start, end, text}; }
-
-HandLine Line(std::vector<Syllable> syllables) { return {std::move(syllables)}; }
-HandLine Paragraph(std::uint32_t centiseconds) { return {{}, centiseconds}; }
-
-TimedLyric Lyric(const std::vector<HandLine>& lines, std::string title = "", std::string artist = "") {
-  TimedLyric lyric;
-  lyric.source = WordSource::kTextEvents;
-  lyric.title = std::move(title);
-  lyric.artist = std::move(artist);
-  for (const HandLine& line : lines) lyric.lines.Add(line.centiseconds, 1, line.syllables);
-  return lyric;
-}
-
-std::string Plain(const TimedLyric& lyric) { return RenderLrc(lyric, {}); }
-
-std::string Words(const TimedLyric& lyric) { return RenderLrc(lyric, {.words = true}); }
-
-TEST(LrcText, StampsTagsAndParagraphs) {
-  const TimedLyric lyric =
-      Lyric({Line({S(1234, 1260, "Hel"), S(1260, 1290, "lo")}), Paragraph(1290), Line({S(6000, 6050, "Bye")})},
-            "Song", "Singer");
-  EXPECT_EQ(Plain(lyric), "[ti:Song]\n[ar:Singer]\n[00:12.34]Hello\n[00:12.90]\n[01:00.00]Bye\n");
-  // The enhanced form ends each line with its last syllable's end.
-  EXPECT_EQ(Words(lyric),
-            "[ti:Song]\n[ar:Singer]\n[00:12.34]<00:12.34>Hel<00:12.60>lo<00:12.90>\n[00:12.90]\n"
-            "[01:00.00]<01:00.00>Bye<01:00.50>\n");
-}
-
-// The lines are views into one store: a line taken on its own, even a
-// temporary one, still reads its syllables.
-TEST(LrcText, ALinesSyllablesReadFromTheStore) {
-  const TimedLyric lyric =
-      Lyric({Line({S(10, 20, "Hel"), S(20, 25, "lo")}), Paragraph(30), Line({S(40, 50, "Bye"), S(50, 50, "")})});
-  std::string seen;
-  for (const Syllable s : lyric.lines[0].syllables) {
-    seen += std::string(s.text) + "@" + std::to_string(s.centiseconds) + "-" + std::to_string(s.endCentiseconds) + " ";
-  }
-  EXPECT_EQ(seen, "Hel@10-20 lo@20-25 ");
-  EXPECT_EQ(lyric.lines[0].endCentiseconds, 25u);
-  EXPECT_EQ(lyric.lines.size(), 3u);
-  EXPECT_TRUE(lyric.lines[1].syllables.empty());
-  EXPECT_EQ(lyric.lines[1].centiseconds, 30u);
-  EXPECT_EQ(lyric.lines.back().syllables.Joined(), "Bye");
-  EXPECT_EQ(lyric.lines.back().syllables.back().text, "");
-}
-
-TEST(LrcText, MinutesPassNinetyNine) {
-  const TimedLyric lyric =
-      Lyric({Line({S(599999, 599999, "a")}), Line({S(600000, 600000, "b")}), Line({S(4294967295u, 4294967295u, "c")})});
-  EXPECT_EQ(Plain(lyric), "[99:59.99]a\n[100:00.00]b\n[715827:52.95]c\n");
-}
-
-TEST(LrcText, BlanksStayBeforeTheStampOfTheirWord) {
-  const TimedLyric lyric = Lyric({Line({S(100, 150, "one"), S(150, 200, " two"), S(200, 250, " "), S(250, 300, "three")})});
-  EXPECT_EQ(Words(lyric), "[00:01.00]<00:01.00>one <00:01.50>two <00:02.50>three<00:03.00>\n");
-}
-
-TEST(LrcText, TagsWithoutWordsAreLeftOut) {
-  EXPECT_EQ(Plain(Lyric({Line({S(0, 0, "a")})}, "", "")), "[00:00.00]a\n");
-  EXPECT_EQ(Plain(Lyric({Line({S(0, 0, "a")})}, "Song", "")), "[ti:Song]\n[00:00.00]a\n");
-}
 
 struct EncodingCase {
   const char* name;
