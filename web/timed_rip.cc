@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "timed/timed_lyric.h"
 
 namespace {
@@ -41,7 +43,8 @@ EMSCRIPTEN_KEEPALIVE const char* VerslabTimedFinish() {
   source = lyric.source;
   if (!lyric.lines.empty()) {
     const auto windows1252 = verslab::timed::BuiltInTranscoder("windows-1252");
-    lrc = verslab::timed::RenderLrc(lyric, windows1252.get(), {});
+    lrc = verslab::formats::Render(verslab::formats::Format::kLrc,
+                                   verslab::formats::TranscodedCopy(lyric, windows1252.get()), {});
   }
   return lrc.c_str();
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "frontend/console_text.h"
 #include "lrc/messages.h"
 #include "lrc/naming.h"
@@ -22,6 +24,13 @@ namespace verslab::lrc {
 
 namespace {
 
+// --format, else -o OUT's extension, else LRC.
+formats::Format FormatOf(const Options& options) {
+  if (options.format) return *options.format;
+  if (options.output && *options.output != "-") return formats::FormatOfFileName(*options.output).value_or(formats::Format::kLrc);
+  return formats::Format::kLrc;
+}
+
 // Blocks of this size keep memory flat whatever the file's size, and are
 // large enough that a read costs nothing next to the decode: 64 KiB took
 // the same time and about 200 KiB more of peak resident memory.
@@ -29,7 +38,8 @@ constexpr std::size_t kReadBlock = 32 * 1024;
 
 class Batch {
  public:
-  Batch(LrcHost& host, const Options& options) : host_(host), options_(options), block_(kReadBlock) {}
+  Batch(LrcHost& host, const Options& options)
+      : host_(host), options_(options), format_(FormatOf(options)), block_(kReadBlock) {}
 
   // False when the FILE gave no .lrc; the message is out. A file whose
   // words do not fit in memory fails alone, its temporary file removed.
@@ -55,6 +65,7 @@ class Batch {
 
   LrcHost& host_;
   const Options& options_;
+  const formats::Format format_;
   std::vector<std::uint8_t> block_;
 };
 
@@ -64,7 +75,8 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
 
   const bool toStandardOutput = options_.output == "-";
   // Messages name the .lrc as the user knows it.
-  const std::string named = options_.output ? *options_.output : LrcName(file, host_.NameSeparators());
+  const std::string named =
+      options_.output ? *options_.output : MadeName(file, host_.NameSeparators(), formats::ExtensionOf(format_));
   // A name the user gave leads where its links lead, as a shell's ">" does
   // (-o /dev/stdout); a link in a made name's place is replaced instead,
   // never written through.
@@ -113,7 +125,9 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   }
   // Written as it is made: the text is never held whole beside the words.
   HostStatus written;
-  timed::RenderLrc(lyric, transcoder.get(), {.words = options_.words}, [&](std::string_view piece) {
+  const formats::RenderOptions rendering = {.words = options_.words,
+                                            .offsetMilliseconds = options_.offsetMilliseconds.value_or(0)};
+  formats::Render(format_, formats::TranscodedCopy(lyric, transcoder.get()), rendering, [&](std::string_view piece) {
     written = toStandardOutput ? host_.WriteStandardOutput(piece) : replacement->Write(piece);
     return written.ok();
   });

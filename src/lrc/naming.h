@@ -11,4 +11,7 @@ namespace verslab::lrc {
 // none. `separators` are the host's: the characters that end a component.
 std::string LrcName(std::string_view file, std::string_view separators);
 
+// The same with `extension` (".srt") in place of ".lrc".
+std::string MadeName(std::string_view file, std::string_view separators, std::string_view extension);
+
 }  // namespace verslab::lrc

@@ -251,4 +251,15 @@ void LineList::Add(std::uint32_t centiseconds, std::uint16_t track, std::span<co
   }
 }
 
+std::string SampleForDetection(const TimedLyric& lyric) {
+  std::string sample = lyric.titleBytes;
+  sample += '\n';
+  sample += lyric.artistBytes;
+  for (const TimedLine& line : lyric.lines) {
+    sample += '\n';
+    sample += line.syllables.Joined();
+  }
+  return sample;
+}
+
 }  // namespace verslab::timed

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
 #include "support/kar_builder.h"
@@ -52,7 +54,8 @@ std::string EngineLrc(const Bytes& file, bool words = false) {
   timed::TimedLyricReader reader;
   reader.Feed(file);
   const timed::TimedLyric lyric = reader.Finish();
-  return timed::RenderLrc(lyric, timed::BuiltInTranscoder("windows-1252").get(), {.words = words});
+  return formats::Render(formats::Format::kLrc,
+                         formats::TranscodedCopy(lyric, timed::BuiltInTranscoder("windows-1252").get()), {.words = words});
 }
 
 std::string WhyNone(const Bytes& file) {

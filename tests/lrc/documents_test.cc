@@ -79,8 +79,10 @@ TEST(LrcDocuments, TheManPageHasEveryOptionOfTheHelp) {
   }
   const struct {
     std::string name, value;
-  } options[] = {{"-o", ""}, {"--output", " OUT"}, {"-f", ""},        {"--force", ""}, {"--words", ""},
-                 {"--encoding", " NAME"}, {"--help", ""}, {"--version", ""}, {"--", ""}};
+  } options[] = {{"-o", ""},           {"--output", " OUT"},     {"-f", ""},
+                 {"--force", ""},      {"--format", " FORMAT"},  {"--words", ""},
+                 {"--offset", " MS"},  {"--encoding", " NAME"},  {"--help", ""},
+                 {"--version", ""},    {"--", ""}};
   for (const auto& option : options) {
     EXPECT_NE(std::string(messages::kHelp).find(" " + option.name + option.value), std::string::npos) << option.name;
     EXPECT_TRUE(tagWords.contains(option.name)) << option.name;

@@ -30,5 +30,17 @@ TEST(LrcNaming, TheExtensionOfTheLastComponentBecomesLrc) {
   for (const auto& c : cases) EXPECT_EQ(LrcName(c.file, c.separators), c.lrc) << c.file;
 }
 
+TEST(LrcNaming, EachFormatItsExtension) {
+  const struct {
+    std::string file, extension, made;
+  } cases[] = {
+      {"song.kar", ".srt", "song.srt"},
+      {"my.song.mid", ".vtt", "my.song.vtt"},
+      {"dir.d/song", ".ass", "dir.d/song.ass"},
+      {"song.json", ".json", "song.json"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MadeName(c.file, "/", c.extension), c.made) << c.file;
+}
+
 }  // namespace
 }  // namespace verslab::lrc
