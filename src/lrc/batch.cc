@@ -121,6 +121,7 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
     if (!read.status.ok()) return Fail(progress, file, read.status.reason());
     if (read.bytes == 0) break;
     reader.Feed(std::span<const std::uint8_t>(block_.data(), read.bytes));
+    if (!reader.WantsMore()) break;  // the rest cannot change the lyric: not MIDI, or past the last track
   }
   input.it.reset();
   const timed::TimedLyric lyric = reader.Finish();

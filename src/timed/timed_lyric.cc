@@ -211,6 +211,8 @@ void TimedLyricReader::Feed(std::span<const std::uint8_t> block) {
 
 std::uint64_t TimedLyricReader::DecoderSteps() const { return state_->decoder.Steps(); }
 
+bool TimedLyricReader::WantsMore() const { return !state_->finished && state_->decoder.WantsMore(); }
+
 TimedLyric TimedLyricReader::Finish() {
   State& s = *state_;
   TimedLyric out;

@@ -186,6 +186,7 @@ class TimedLyricReader {  // one per file
 
   void Feed(std::span<const std::uint8_t> block);  // any block sizes, front to back
   TimedLyric Finish();                             // after the last block
+  bool WantsMore() const;                          // false once no further byte can change the lyric
   std::uint64_t DecoderSteps() const;
 
  private:

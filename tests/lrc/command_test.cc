@@ -275,6 +275,27 @@ TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
   for (const Case& c : cases) Check(c);
 }
 
+// Reading stops once the bytes cannot be MIDI: a device that never ends
+// ends the run at once, and a gigabyte through a pipe is not read to its
+// end (its writer meets a closed pipe).
+TEST(LrcCommandOnPosix, InputThatIsNotMidiIsReadNoFurther) {
+  TempDir dir;
+  fs::create_symlink("/dev/zero", dir / "zero.kar");
+  RunOptions options;
+  options.tool = LrcTool();
+  const char* launcher = std::getenv("VERSLAB_TEST_LAUNCHER");
+  options.env = {"LAUNCHER=" + std::string(launcher != nullptr ? launcher : "")};
+  const ToolResult r = RunShell(dir.path(),
+                                "timeout 60 $LAUNCHER \"$VERSLAB\" zero.kar; echo \"device: $?\"\n"
+                                "head -c 1073741824 /dev/zero | timeout 60 $LAUNCHER \"$VERSLAB\" -o - /dev/stdin\n"
+                                "echo \"pipe: ${PIPESTATUS[*]}\"",
+                                options);
+  const std::string notMidi = std::string(lrc::messages::kNoWords) + WhyNone(Bytes(8, 0)) + "\n";
+  EXPECT_EQ(r.out, "device: 1\npipe: 141 1\n");
+  EXPECT_EQ(r.console, "verslab-lrc: zero.kar: " + notMidi + "verslab-lrc: /dev/stdin: " + notMidi);
+  EXPECT_EQ(Listing(dir.path()), (std::map<std::string, std::string>{{"zero.kar", "<other>"}}));
+}
+
 // A pipe or a device named by -o is written into, as a shell's ">" does,
 // never replaced: a rename over it would take it from every program. A link
 // named by -o leads where it leads; a link in a made name's place is still
