@@ -12,18 +12,19 @@
 #include <string_view>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
-#include "frontend/console_text.h"
 #include "frontend/run.h"
-#include "lrc/naming.h"
+#include "names/display_name.h"
+#include "names/lrc_name.h"
 #include "page_host.h"
 #include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
+#include "timed/word_decoder.h"
 
 EM_JS(void, PutText, (const char* key, const char* text, int size), {
   Module.host.result[UTF8ToString(key)] = new TextDecoder().decode(HEAPU8.subarray(text, text + size));
 });
 EM_JS(void, PutNumber, (const char* key, double value), { Module.host.result[UTF8ToString(key)] = value; });
+EM_JS(void, PutFlag, (const char* key, bool value), { Module.host.result[UTF8ToString(key)] = !!value; });
 EM_JS(void, PutNull, (const char* key), { Module.host.result[UTF8ToString(key)] = null; });
 // One file of the timed lyric, in result.timed by its format's name.
 EM_JS(void, PutTimed, (const char* format, const char* extension, const char* name, int nameSize,
@@ -70,59 +71,35 @@ const char* NameOf(timed::WordSource source) {
   return nullptr;
 }
 
-// The timed lyric, fed every block that the run reads and then the rest.
+// The timed lyric, fed every block that the run reads and then the rest,
+// until no further byte can change it.
 class TimedTap final : public BlockTap {
  public:
   void Take(std::span<const std::uint8_t> block) override {
-    if (!block.empty()) reader_.Feed(block);
+    if (!block.empty() && reader_.WantsMore()) reader_.Feed(block);
   }
-  timed::TimedLyric Finish() { return reader_.Finish(); }
+  bool WantsMore() const { return reader_.WantsMore(); }
+  timed::TimedLyric Finish(timed::WordDecoder& decoder, std::string_view fileStem) {
+    return reader_.Finish(decoder, fileStem);
+  }
 
  private:
   timed::TimedLyricReader reader_;
 };
 
-// The characters that turn text about (bidi embeddings, overrides and
-// isolates, E2 80 AA..AE and E2 81 A6..A9) as their numbers, <202E> and the
-// like, in text that holds names in their display form; until DisplayName
-// itself shows them so.
-std::string BidiAsNumbers(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    if (b(i) == 0xE2 && i + 2 < text.size() &&
-        ((b(i + 1) == 0x80 && b(i + 2) >= 0xAA && b(i + 2) <= 0xAE) ||
-         (b(i + 1) == 0x81 && b(i + 2) >= 0xA6 && b(i + 2) <= 0xA9))) {
-      const unsigned point = 0x2000u | ((b(i + 1) & 0x3Fu) << 6) | (b(i + 2) & 0x3Fu);
-      shown += '<';
-      for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(point >> shift) & 0xF];
-      shown += '>';
-      i += 2;
-    } else {
-      shown += text[i];
-    }
-  }
-  return shown;
-}
-std::string Shown(std::string_view name) { return BidiAsNumbers(DisplayName(name, true)); }
+std::string Shown(std::string_view name) { return names::DisplayName(name, true); }
 
 // What the page offers, in the order it offers them.
 constexpr formats::Format kTimedFormats[] = {formats::Format::kLrc, formats::Format::kSrt, formats::Format::kVtt,
                                              formats::Format::kAss, formats::Format::kJson};
 
-// Every format of the timed lyric, none where the file has no words. The
-// page has no encoding detector: words that are not valid UTF-8 are read as
-// Windows-1252.
+// Every format of the timed lyric, none where the file has no words.
 void PutTimedFiles(const timed::TimedLyric& lyric, std::string_view fileName) {
   if (lyric.lines.empty()) return;
-  const auto windows1252 = timed::BuiltInTranscoder("windows-1252");
-  const timed::TimedLyric words = formats::TranscodedCopy(lyric, windows1252.get());
   for (const formats::Format format : kTimedFormats) {
-    const std::string text = formats::Render(format, words, {});
+    const std::string text = formats::Render(format, lyric, {});
     // A picked file's name is a name alone, never a path.
-    const std::string name = lrc::MadeName(fileName, {}, formats::ExtensionOf(format));
+    const std::string name = names::MadeName(fileName, {}, formats::ExtensionOf(format));
     const std::string shown = Shown(name);
     PutTimed(std::string(formats::NameOf(format)).c_str(), std::string(formats::ExtensionOf(format)).c_str(),
              name.data(), static_cast<int>(name.size()), shown.data(), static_cast<int>(shown.size()),
@@ -150,24 +127,33 @@ std::string ShownLyric(std::string_view head, bool whole) {
   return shown;
 }
 
+// A picked file's name without its extension, for a title and an artist
+// that the file's tags do not give.
+std::string_view Stem(std::string_view name) { return name.substr(0, name.rfind('.')); }
+
 void Rip(std::string name, std::uint64_t size) {
   TimedTap timed;
   PageHost host(name, size, timed);
   Run(host);
-  // The timed lyric reads on where the run stopped short of the end.
-  if (host.Readable()) {
+  // The timed lyric reads on where the run stopped short of what it needs.
+  if (host.Readable() && timed.WantsMore()) {
     const auto block = std::make_unique<std::uint8_t[]>(BufferSize);
-    for (;;) {
+    while (timed.WantsMore()) {
       const ReadOutcome read = ReadFromHost(block.get(), BufferSize);
       if (read.bytes == 0) break;
       timed.Take({block.get(), read.bytes});
     }
   }
-  const timed::TimedLyric lyric = timed.Finish();
+  // The page has no encoding detector: words that are not valid UTF-8 are
+  // read as Windows-1252.
+  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
+    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
+  });
+  const timed::TimedLyric lyric = timed.Finish(words, Stem(name));
 
   Put("shownName", Shown(name));
   PutNumber("status", host.ExitStatus());
-  Put("console", BidiAsNumbers(host.ConsoleText()));
+  Put("console", host.ConsoleText());
   Put("report", host.Report());
   Put("lyricName", host.LyricName());
   if (host.LyricName() == nullptr) {
@@ -182,6 +168,12 @@ void Rip(std::string name, std::uint64_t size) {
 
   PutTimedFiles(lyric, name);
   Put("timedSource", NameOf(lyric.source));
+  if (lyric.lines.empty()) {
+    PutNull("encoding");
+  } else {
+    Put("encoding", lyric.encoding);
+  }
+  PutFlag("encodingDetected", lyric.encodingDetected);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ describe('the page', () => {
       shownName: 'song.mid', lyricName: null, shownLyricName: null, status: 0, report: '', lyric: [], lyricIsBytes: true,
       emptyLyric: null, lines: 0, shownLyric: '',
       console: '\r\nPlease wait !\r\n\r\n Please use .KAR extension !!!\r\n\r\n',
-      timedSource: 'text-events',
+      timedSource: 'text-events', encoding: 'UTF-8', encodingDetected: false,
       timed: Object.fromEntries(kFormats.map(([format, extension]) => [format,
         {extension, name: `song${extension}`, shownName: `song${extension}`, bytes: page.nativeTimed(join(tableDir, 'song.mid'), format)}])),
     });
