@@ -9,7 +9,6 @@
 #include <string>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "timed/timed_lyric.h"
 
 namespace {
@@ -38,14 +37,13 @@ EMSCRIPTEN_KEEPALIVE void VerslabTimedFeed(const std::uint8_t* data, int size) {
 // words; VerslabTimedSize gives its length. The page has no encoding
 // detector: words that are not valid UTF-8 are read as Windows-1252.
 EMSCRIPTEN_KEEPALIVE const char* VerslabTimedFinish() {
-  const verslab::timed::TimedLyric lyric = reader->Finish();
+  verslab::timed::TranscodingWordDecoder words([](std::string_view) -> verslab::timed::TranscodingWordDecoder::Choice {
+    return {verslab::timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
+  });
+  const verslab::timed::TimedLyric lyric = reader->Finish(words);
   reader.reset();
   source = lyric.source;
-  if (!lyric.lines.empty()) {
-    const auto windows1252 = verslab::timed::BuiltInTranscoder("windows-1252");
-    lrc = verslab::formats::Render(verslab::formats::Format::kLrc,
-                                   verslab::formats::TranscodedCopy(lyric, windows1252.get()), {});
-  }
+  if (!lyric.lines.empty()) lrc = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, {});
   return lrc.c_str();
 }
 

@@ -2,18 +2,18 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
-#include "frontend/console_text.h"
 #include "lrc/messages.h"
-#include "lrc/naming.h"
 #include "lrc/options.h"
 #include "lrc/progress_line.h"
-#include "timed/text_encoding.h"
+#include "lrc/replacement.h"
+#include "names/display_name.h"
+#include "names/lrc_name.h"
 #include "timed/timed_lyric.h"
 
 #ifndef VERSLAB_VERSION
@@ -29,6 +29,14 @@ formats::Format FormatOf(const Options& options) {
   if (options.format) return *options.format;
   if (options.output && *options.output != "-") return formats::FormatOfFileName(*options.output).value_or(formats::Format::kLrc);
   return formats::Format::kLrc;
+}
+
+// The name without its folder and its extension.
+std::string_view FileStem(std::string_view name, std::string_view separators) {
+  const auto slash = name.find_last_of(separators);
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const auto dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 // Blocks of this size keep memory flat whatever the file's size, and are
@@ -56,8 +64,8 @@ class Batch {
 
   bool Fail(ProgressLine& progress, std::string_view name, std::string_view what, std::string_view more = {}) {
     progress.Clear();
-    const std::string shown =
-        host_.ErrorsOnTerminal() ? DisplayName(name, host_.Utf8Names()) : std::string(name);
+    const ConsoleTraits traits = host_.ErrorTraits();
+    const std::string shown = traits.terminal ? names::DisplayName(name, traits.utf8Names) : std::string(name);
     const std::string_view pieces[] = {messages::kProgram, ": ", shown, ": ", what, more, "\n"};
     host_.WriteError(pieces);
     return false;
@@ -67,16 +75,19 @@ class Batch {
   const Options& options_;
   const formats::Format format_;
   std::vector<std::uint8_t> block_;
+  // Each .lrc this batch made, and the FILE it came from: a second FILE
+  // with the same .lrc would replace the first one's words.
+  std::vector<std::pair<FileIdentity, std::string>> made_;
 };
 
 bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
-  std::unique_ptr<TimedInput> input;
-  if (HostStatus s = host_.OpenInput(file, input); !s.ok()) return Fail(progress, file, s.reason());
+  Opened<TimedInput> input = host_.OpenInput(file);
+  if (!input.status.ok()) return Fail(progress, file, input.status.reason());
 
   const bool toStandardOutput = options_.output == "-";
   // Messages name the .lrc as the user knows it.
   const std::string named =
-      options_.output ? *options_.output : MadeName(file, host_.NameSeparators(), formats::ExtensionOf(format_));
+      options_.output ? *options_.output : names::MadeName(file, host_.NameSeparators(), formats::ExtensionOf(format_));
   // A name the user gave leads where its links lead, as a shell's ">" does
   // (-o /dev/stdout); a link in a made name's place is replaced instead,
   // never written through.
@@ -85,55 +96,78 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   // Made before the input is read, so that a folder that takes no file is
   // known at once, not after a long read.
   std::unique_ptr<Replacement> replacement;
+  std::unique_ptr<Sink> device;
   if (!toStandardOutput) {
-    HostStatus made;
-    switch (host_.LookUp(target, *input, givenName)) {
-      case TargetEntry::kTheInput: return Fail(progress, named, messages::kWouldReplaceInput);
-      case TargetEntry::kDevice: made = host_.OpenDevice(target, replacement); break;
-      case TargetEntry::kExisting:
-        if (!options_.force) return Fail(progress, named, messages::kAlreadyExists);
-        [[fallthrough]];
-      case TargetEntry::kNone: made = host_.CreateReplacement(target, replacement); break;
+    const Entry entry = host_.LookUp(target, givenName);
+    if (entry.identity.known()) {
+      if (entry.identity == input.it->Identity()) return Fail(progress, named, messages::kWouldReplaceInput);
+      for (const auto& [identity, from] : made_) {
+        if (identity == entry.identity) {
+          return Fail(progress, named, messages::kWrittenFrom, from + std::string(messages::kWrittenFromEnd));
+        }
+      }
     }
-    if (!made.ok()) return Fail(progress, named, made.reason());
+    if (entry.kind == EntryKind::kFolder) return Fail(progress, named, messages::kIsAFolder);
+    // Only a name the user gave is written into; in a made name's place a
+    // pipe or a device is a file like any other, never opened.
+    if (entry.kind == EntryKind::kDevice && givenName) {
+      Opened<Sink> opened = host_.OpenDevice(target);
+      if (!opened.status.ok()) return Fail(progress, named, opened.status.reason());
+      device = std::move(opened.it);
+    } else {
+      if (entry.kind != EntryKind::kNone && !options_.force) return Fail(progress, named, messages::kAlreadyExists);
+      Opened<Replacement> begun = Replacement::Begin(host_, target);
+      if (!begun.status.ok()) return Fail(progress, named, begun.status.reason());
+      replacement = std::move(begun.it);
+    }
   }
 
   timed::TimedLyricReader reader;
   for (;;) {
-    std::size_t got = 0;
-    if (HostStatus s = input->Read(block_, got); !s.ok()) return Fail(progress, file, s.reason());
-    if (got == 0) break;
-    reader.Feed(std::span<const std::uint8_t>(block_.data(), got));
+    const ReadResult read = input.it->Read(block_);
+    if (!read.status.ok()) return Fail(progress, file, read.status.reason());
+    if (read.bytes == 0) break;
+    reader.Feed(std::span<const std::uint8_t>(block_.data(), read.bytes));
+    if (!reader.WantsMore()) break;  // the rest cannot change the lyric: not MIDI, or past the last track
   }
-  input.reset();
-  const timed::TimedLyric lyric = reader.Finish();
+  input.it.reset();
+  // Until the engine decides the encoding itself: the host's converters,
+  // asked only for words that are not UTF-8.
+  std::optional<std::string> unconvertible;
+  timed::TranscodingWordDecoder words([&](std::string_view sample) -> timed::TranscodingWordDecoder::Choice {
+    if (options_.encoding) return {host_.TranscoderNamed(*options_.encoding), *options_.encoding, false};
+    LrcHost::Detection detection = host_.TranscoderFor(sample);
+    if (detection.transcoder == nullptr) unconvertible = std::move(detection.unconvertible);
+    return {std::move(detection.transcoder), "as the host detected", true};
+  });
+  const timed::TimedLyric lyric = reader.Finish(words, FileStem(file, host_.NameSeparators()));
+  if (unconvertible) {
+    return Fail(progress, file, messages::kUnconvertible, *unconvertible + std::string(messages::kUnconvertibleEnd));
+  }
   if (lyric.source == timed::WordSource::kNone) return Fail(progress, file, messages::kNoWords, lyric.whyNone);
 
-  // Words all in UTF-8 need no converter, and no look by the detector.
-  std::unique_ptr<timed::Transcoder> transcoder;
-  if (options_.encoding) {
-    transcoder = host_.TranscoderNamed(*options_.encoding);
-  } else if (!timed::IsValidUtf8(lyric.lines.AllBytes()) || !timed::IsValidUtf8(lyric.titleBytes) ||
-             !timed::IsValidUtf8(lyric.artistBytes)) {
-    // Built only here: the sample is a second copy of every word.
-    LrcHost::Detection detection = host_.TranscoderFor(timed::SampleForDetection(lyric));
-    if (detection.transcoder == nullptr) {
-      return Fail(progress, file, messages::kUnconvertible,
-                  detection.unconvertible + std::string(messages::kUnconvertibleEnd));
-    }
-    transcoder = std::move(detection.transcoder);
-  }
   // Written as it is made: the text is never held whole beside the words.
   HostStatus written;
   const formats::RenderOptions rendering = {.words = options_.words,
                                             .offsetMilliseconds = options_.offsetMilliseconds.value_or(0)};
-  formats::Render(format_, formats::TranscodedCopy(lyric, transcoder.get()), rendering, [&](std::string_view piece) {
-    written = toStandardOutput ? host_.WriteStandardOutput(piece) : replacement->Write(piece);
+  formats::Render(format_, lyric, rendering, [&](std::string_view piece) {
+    written = toStandardOutput ? host_.WriteStandardOutput(piece)
+              : device         ? device->Write(piece)
+                               : replacement->Write(piece);
     return written.ok();
   });
   if (!written.ok()) return Fail(progress, toStandardOutput ? messages::kStandardOutput : named, written.reason());
   if (toStandardOutput) return true;
-  if (HostStatus s = replacement->Commit(); !s.ok()) return Fail(progress, named, s.reason());
+  if (device) {
+    if (HostStatus s = device->Close(); !s.ok()) return Fail(progress, named, s.reason());
+    return true;
+  }
+  // Whether a file took the name is settled here, at the moment of
+  // replacing, not at the look before the long read.
+  if (HostStatus s = replacement->Commit(options_.force); !s.ok()) {
+    return Fail(progress, named, s.exists() ? messages::kAlreadyExists : std::string_view(s.reason()));
+  }
+  made_.emplace_back(replacement->Identity(), file);
   return true;
 }
 

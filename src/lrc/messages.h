@@ -35,6 +35,10 @@ inline constexpr std::string_view kTryHelp = "Try 'verslab-lrc --help' for more 
 // After the name of the .lrc.
 inline constexpr std::string_view kAlreadyExists = "already exists, left alone (--force replaces it)";
 inline constexpr std::string_view kWouldReplaceInput = "is the karaoke file itself, left alone";
+inline constexpr std::string_view kIsAFolder = "Is a directory";
+// Around the name of the FILE whose .lrc it is already.
+inline constexpr std::string_view kWrittenFrom = "already written from ";
+inline constexpr std::string_view kWrittenFromEnd = " in this run, left alone";
 // After the name of the karaoke file, before the engine's reason.
 inline constexpr std::string_view kNoWords = "no words: ";
 inline constexpr std::string_view kOutOfMemory = "out of memory";

@@ -29,6 +29,8 @@ TEST(LrcDocuments, QuoteTheMessages) {
   const std::string quoted[] = {
       program + ": song.lrc: " + std::string(kAlreadyExists),
       program + ": song.lrc: " + std::string(kWouldReplaceInput),
+      program + ": song.lrc: " + std::string(kWrittenFrom) + "song.kar" + std::string(kWrittenFromEnd),
+      program + ": song.lrc: " + std::string(kIsAFolder),
       program + ": song.kar: " + std::string(kNoWords),
       program + ": song.kar: " + std::string(kOutOfMemory),
       program + ": song.kar: " + std::string(kUnconvertible) + "KOI8-R" + std::string(kUnconvertibleEnd),

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/win32/internal.h"
+#include "platform/win32/shared.h"
 #include "platform/win32/win32_lrc_host.h"
 #include "timed/timed_lyric.h"
 #include "platform/win32/windows_api.h"

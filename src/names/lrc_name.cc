@@ -1,6 +1,6 @@
-#include "lrc/naming.h"
+#include "names/lrc_name.h"
 
-namespace verslab::lrc {
+namespace verslab::names {
 
 std::string LrcName(std::string_view file, std::string_view separators) { return MadeName(file, separators, ".lrc"); }
 
@@ -12,4 +12,4 @@ std::string MadeName(std::string_view file, std::string_view separators, std::st
   return std::string(file.substr(0, stemEnd)).append(extension);
 }
 
-}  // namespace verslab::lrc
+}  // namespace verslab::names
