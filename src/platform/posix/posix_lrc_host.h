@@ -1,7 +1,5 @@
 // verslab-lrc's host on POSIX: files by their names, each .lrc through a
-// temporary file beside it, standard error for messages, libuchardet to
-// detect the words' encoding; the built-in tables and, where the build has
-// it, iconv to convert them.
+// temporary file beside it, standard error for messages.
 #pragma once
 
 #include "platform/host.h"
@@ -34,9 +32,5 @@ class PosixLrcHost final : public LrcHost {
   bool errorsOnTerminal_ = false;
   bool utf8Names_ = false;
 };
-
-// The system's converter from `name` (lrc_iconv.cc), or none: a static
-// build has only the built-in tables (lrc_tables_only.cc).
-std::unique_ptr<timed::Transcoder> SystemTranscoder(std::string_view name);
 
 }  // namespace verslab
