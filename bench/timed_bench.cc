@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "bench_files.h"
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "timed/timed_lyric.h"
 
 namespace {
@@ -25,7 +27,8 @@ void ToLrc(benchmark::State& state, const Bytes& file, bool words) {
       state.SkipWithError("no words");
       break;
     }
-    const std::string lrc = verslab::timed::RenderLrc(lyric, transcoder.get(), {.words = words});
+    const std::string lrc = verslab::formats::Render(
+        verslab::formats::Format::kLrc, verslab::formats::TranscodedCopy(lyric, transcoder.get()), {.words = words});
     benchmark::DoNotOptimize(lrc.data());
     lines = lyric.lines.size();
   }

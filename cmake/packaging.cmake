@@ -56,6 +56,29 @@ foreach(program verslab verslab-lrc)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
 endforeach()
+# A dynamic program's Depends come from dpkg-shlibdeps, which CPack reaches
+# through `file`; without either it would make a .deb with no Depends at all.
+# Configure says so early; the .deb itself is refused until they are there.
+if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
+  set(verslab_package_tools_advice
+      "the Debian package needs file and dpkg-shlibdeps to find what verslab-lrc loads (apt-get install file dpkg-dev)")
+  find_program(VERSLAB_FILE file)
+  find_program(VERSLAB_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(NOT VERSLAB_FILE OR NOT VERSLAB_DPKG_SHLIBDEPS)
+    message(STATUS "Not found: ${verslab_package_tools_advice}")
+  endif()
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/cpack-checks.cmake
+"if(CPACK_GENERATOR STREQUAL \"DEB\")
+  find_program(verslab_file file)
+  find_program(verslab_dpkg_shlibdeps dpkg-shlibdeps)
+  if(NOT verslab_file OR NOT verslab_dpkg_shlibdeps)
+    message(FATAL_ERROR \"Not found: ${verslab_package_tools_advice}\")
+  endif()
+endif()
+")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cpack-checks.cmake)
+endif()
+
 if(verslab_static_programs)
   file(WRITE ${PROJECT_BINARY_DIR}/packaging/lintian-overrides ${verslab_overrides})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
@@ -68,21 +91,6 @@ file(STRINGS ${verslab_debian}/changelog verslab_changelog_head LIMIT_COUNT 1)
 if(NOT verslab_changelog_head MATCHES "^verslab \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "cmake/debian/changelog starts with \"${verslab_changelog_head}\", "
                       "not with version ${PROJECT_VERSION}")
-endif()
-
-# Debian's name for the machine the binary is for: a cross toolchain names
-# it; otherwise the build machine's (a -m32 build on amd64 makes an i386 one).
-find_program(VERSLAB_DPKG dpkg)
-if(VERSLAB_DEBIAN_ARCHITECTURE)
-  set(verslab_arch ${VERSLAB_DEBIAN_ARCHITECTURE})
-elseif(VERSLAB_DPKG)
-  execute_process(COMMAND ${VERSLAB_DPKG} --print-architecture
-                  OUTPUT_VARIABLE verslab_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
-else()
-  string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} verslab_arch)
-endif()
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND verslab_arch MATCHES "^(amd64|x86_64)$")
-  set(verslab_arch i386)
 endif()
 
 set(CPACK_GENERATOR DEB TGZ)

@@ -7,11 +7,13 @@ if(TARGET verslab_uchardet)
 endif()
 set(VERSLAB_UCHARDET_SOURCE /usr/src/uchardet/uchardet-0.0.7 CACHE PATH
     "libuchardet's unpacked sources (sh cmake/fetch-uchardet.sh puts them in /usr/src/uchardet)")
+set(verslab_uchardet_hint "run 'sh cmake/fetch-uchardet.sh' (it needs dpkg-dev; as root it unpacks them into "
+    "/usr/src/uchardet), or name them with -DVERSLAB_UCHARDET_SOURCE=DIR")
 if(NOT EXISTS ${VERSLAB_UCHARDET_SOURCE}/src/uchardet.cpp)
-  message(FATAL_ERROR "libuchardet's sources are not in ${VERSLAB_UCHARDET_SOURCE}: "
-                      "run 'sh cmake/fetch-uchardet.sh' (it needs dpkg-dev; as root it unpacks them into "
-                      "/usr/src/uchardet), or name them with -DVERSLAB_UCHARDET_SOURCE=DIR")
+  set(verslab_uchardet_found OFF)
+  return()
 endif()
+set(verslab_uchardet_found ON)
 file(GLOB verslab_uchardet_sources
      ${VERSLAB_UCHARDET_SOURCE}/src/*.cpp
      ${VERSLAB_UCHARDET_SOURCE}/src/LangModels/*.cpp)

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 
@@ -96,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto windows1252 = BuiltInTranscoder("windows-1252");
   for (Transcoder* transcoder : {static_cast<Transcoder*>(nullptr), windows1252.get()}) {
     for (const bool words : {false, true}) {
-      Require(CleanLrc(RenderLrc(lyric, transcoder, {.words = words})), "the .lrc text is clean UTF-8");
+      Require(CleanLrc(verslab::formats::Render(verslab::formats::Format::kLrc,
+                                                verslab::formats::TranscodedCopy(lyric, transcoder), {.words = words})),
+              "the .lrc text is clean UTF-8");
     }
   }
   return 0;

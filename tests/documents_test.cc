@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -84,8 +87,8 @@ std::string_view TrimmedRight(std::string_view line) {
   return end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
 }
 
-// The usage screen's lines as they show, from the first with text to the
-// last. A blank at a line's end cannot be seen, so none is kept.
+// The usage screen's lines as the tool prints them, from the first with
+// text to the last, blanks at their ends included (" VERSLAB, ").
 std::vector<std::string> UsageLines() {
   std::vector<std::string> lines(1);
   for (const messages::UsagePiece& piece : messages::kUsageScreen) {
@@ -93,7 +96,6 @@ std::vector<std::string> UsageLines() {
     if (piece.lineEnd) lines.emplace_back();
   }
   if (lines.back().empty()) lines.pop_back();
-  for (std::string& line : lines) line = std::string(TrimmedRight(line));
   while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
   return lines;
 }
@@ -102,14 +104,15 @@ std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start <= text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    lines.push_back(TrimmedRight(text.substr(start, end - start)));
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
   return lines;
 }
 
 // Whether `text` holds `screen` as a block: line by line, each shifted by the
-// same indentation, blank lines where the screen has them.
+// same indentation, with the blanks the tool prints at a line's end, and
+// blank lines where the screen has empty ones.
 bool ShowsBlock(std::string_view text, const std::vector<std::string>& screen) {
   const std::vector<std::string_view> lines = Lines(text);
   for (std::size_t first = 0; first + screen.size() <= lines.size(); ++first) {
@@ -119,7 +122,7 @@ bool ShowsBlock(std::string_view text, const std::vector<std::string>& screen) {
     bool all = true;
     for (std::size_t i = 1; all && i < screen.size(); ++i) {
       const std::string_view line = lines[first + i];
-      all = screen[i].empty() ? line.empty()
+      all = screen[i].empty() ? TrimmedRight(line).empty()
                               : line.starts_with(indent) && line.substr(indent.size()) == screen[i];
     }
     if (all) return true;
@@ -129,9 +132,25 @@ bool ShowsBlock(std::string_view text, const std::vector<std::string>& screen) {
 
 void PrintTo(const Document& document, std::ostream* out) { *out << document.path; }
 
-class Documents : public ::testing::TestWithParam<Document> {};
+// What a document quotes, it quotes with the blanks the tool writes.
+void ExpectNoMessageWithoutItsBlanks(const Document& document) {
+  const std::string text = ReadDocument(document);
+  ASSERT_GT(text.size(), 1000u) << "cannot read " << document.path;
+  for (const std::string& quoted : QuotedTexts()) {
+    const std::string_view inner = std::string_view(quoted).substr(1, quoted.size() - 2);
+    const std::size_t first = inner.find_first_not_of(' ');
+    const std::string_view bare = inner.substr(first, inner.find_last_not_of(' ') - first + 1);
+    if (bare.size() == inner.size()) continue;
+    EXPECT_EQ(text.find(Quoted(bare)), std::string::npos)
+        << document.path << " quotes " << Quoted(bare) << ", which the tool writes as " << quoted;
+  }
+}
 
-TEST_P(Documents, QuoteEveryMessageTheReportAndTheTrailerExactly) {
+// The manual and the man page are the reference: every message, the report,
+// the trailer and the usage screen as the tool writes them.
+class Reference : public ::testing::TestWithParam<Document> {};
+
+TEST_P(Reference, QuotesEveryMessageTheReportAndTheTrailerExactly) {
   const std::string text = ReadDocument(GetParam());
   ASSERT_GT(text.size(), 1000u) << "cannot read " << GetParam().path;
   for (const std::string& quoted : QuotedTexts()) {
@@ -139,35 +158,78 @@ TEST_P(Documents, QuoteEveryMessageTheReportAndTheTrailerExactly) {
   }
 }
 
-TEST_P(Documents, NeverQuoteAMessageWithoutItsBlanks) {
-  const std::string text = ReadDocument(GetParam());
-  ASSERT_GT(text.size(), 1000u) << "cannot read " << GetParam().path;
-  for (const std::string& quoted : QuotedTexts()) {
-    const std::string_view inner = std::string_view(quoted).substr(1, quoted.size() - 2);
-    const std::size_t first = inner.find_first_not_of(' ');
-    const std::string_view bare = inner.substr(first, inner.find_last_not_of(' ') - first + 1);
-    if (bare.size() == inner.size()) continue;
-    EXPECT_EQ(text.find(Quoted(bare)), std::string::npos)
-        << GetParam().path << " quotes " << Quoted(bare) << ", which the tool writes as " << quoted;
-  }
-}
+TEST_P(Reference, NeverQuotesAMessageWithoutItsBlanks) { ExpectNoMessageWithoutItsBlanks(GetParam()); }
 
-TEST_P(Documents, ShowTheUsageScreenLineByLine) {
+TEST_P(Reference, ShowsTheUsageScreenLineByLine) {
   const std::vector<std::string> screen = UsageLines();
   ASSERT_GT(screen.size(), 5u);
   EXPECT_TRUE(ShowsBlock(ReadDocument(GetParam()), screen)) << GetParam().path
                                                             << " does not show the usage screen as it is";
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Documents,
-                         ::testing::Values(Document{"README.md", false}, Document{"docs/VERSLAB.TXT", false},
-                                           Document{"docs/verslab.1", true}),
+INSTANTIATE_TEST_SUITE_P(Documents, Reference,
+                         ::testing::Values(Document{"docs/VERSLAB.TXT", false}, Document{"docs/verslab.1", true}),
                          [](const ::testing::TestParamInfo<Document>& info) {
-                           const std::string_view path = info.param.path;
-                           return path == "README.md" ? std::string("Readme")
-                                  : info.param.roff   ? std::string("ManPage")
-                                                      : std::string("Manual");
+                           return std::string(info.param.roff ? "ManPage" : "Manual");
                          });
+
+// The README summarises and links; what it quotes, it quotes as written.
+TEST(Readme, NeverQuotesAMessageWithoutItsBlanks) { ExpectNoMessageWithoutItsBlanks({"README.md", false}); }
+
+TEST(Readme, QuotesTheUsageScreensFirstLineWithItsBlanks) {
+  EXPECT_NE(ReadDocument({"README.md", false}).find(Quoted(UsageLines().at(0))), std::string::npos);
+}
+
+// The file names the README gives (verslab_1.1.0_amd64.deb,
+// verslab-1.1.0-win64.zip) are the ones the package step makes.
+TEST(Readme, NamesTheFilesOfTheVersionBeingBuilt) {
+  const std::string readme = ReadDocument({"README.md", false});
+  const std::regex named(R"(verslab[_-](\d+\.\d+\.\d+)[_-])");
+  int names = 0;
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), named); it != std::sregex_iterator(); ++it, ++names) {
+    EXPECT_EQ((*it)[1].str(), VERSLAB_VERSION) << (*it)[0].str();
+  }
+  EXPECT_GT(names, 0) << "the README names no package";
+}
+
+// A heading's anchor as GitHub makes it: lower case, blanks as '-',
+// punctuation left out, "-1", "-2" after a repeated one.
+std::map<std::string, int> Anchors(const std::string& markdown) {
+  std::map<std::string, int> anchors;
+  std::istringstream lines(markdown);
+  bool fenced = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("```")) fenced = !fenced;
+    if (fenced || !line.starts_with("#")) continue;
+    const std::string title = line.substr(line.find_first_not_of('#'));
+    std::string anchor;
+    for (const char c : title) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (std::isalnum(u) || c == '-' || c == '_' || u >= 0x80) anchor += static_cast<char>(std::tolower(u));
+      if (c == ' ') anchor += '-';
+    }
+    anchor.erase(0, anchor.find_first_not_of('-'));
+    const int seen = anchors[anchor]++;
+    if (seen > 0) anchors[anchor + "-" + std::to_string(seen)] = 1;
+  }
+  return anchors;
+}
+
+TEST(Readme, LinksLeadToFilesAndHeadingsThatExist) {
+  const std::string readme = ReadDocument({"README.md", false});
+  const std::map<std::string, int> anchors = Anchors(readme);
+  const std::regex link(R"(\]\(([^)\s]+)\))");
+  int links = 0;
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), link); it != std::sregex_iterator(); ++it, ++links) {
+    const std::string target = (*it)[1].str();
+    if (target.starts_with("#")) {
+      EXPECT_TRUE(anchors.contains(target.substr(1))) << "no heading for " << target;
+    } else if (target.find("://") == std::string::npos) {
+      EXPECT_TRUE(fs::exists(fs::path(VERSLAB_SOURCE_DIR) / target)) << "no file " << target;
+    }
+  }
+  EXPECT_GT(links, 10) << "the README links almost nothing";
+}
 
 // The version has one home, the project's; the package's changelog is held
 // to it at configure.

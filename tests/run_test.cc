@@ -165,6 +165,11 @@ std::vector<Row> Ends() {
                   {.args = {"a\x01" "b.kar"}, .input = std::nullopt, .terminal = true},
                   Concat(kPleaseWaitWrites, {"open a\x01" "b.kar", "console Can't open file a^Ab.kar for read. \r\n",
                                              "restore", "end 0"})});
+  rows.push_back({"a bidirectional control in a name on a terminal",
+                  {.args = {"evil\xe2\x80\xaerak.kar"}, .input = std::nullopt, .terminal = true},
+                  Concat(kPleaseWaitWrites, {"open evil\xe2\x80\xaerak.kar",
+                                             "console Can't open file evil<202E>rak.kar for read. \r\n", "restore",
+                                             "end 0"})});
   return rows;
 }
 

@@ -10,6 +10,8 @@
 
 #include "encodings/detection.h"
 #include "encodings/encodings.h"
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "timed/timed_lyric.h"
 
 namespace {
@@ -54,7 +56,8 @@ EMSCRIPTEN_KEEPALIVE const char* VerslabTimedFinish() {
   source = lyric.source;
   if (!lyric.lines.empty()) {
     DetectedTranscoder detected(verslab::timed::SampleForDetection(lyric));
-    lrc = verslab::timed::RenderLrc(lyric, &detected, {});
+    lrc = verslab::formats::Render(verslab::formats::Format::kLrc, verslab::formats::TranscodedCopy(lyric, &detected),
+                                   {});
   }
   return lrc.c_str();
 }

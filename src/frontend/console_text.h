@@ -27,10 +27,4 @@ class ConsoleText {
   ConsoleTraits traits_;
 };
 
-// The display form of a file name: control characters in caret notation
-// (0x00..0x1F as ^@..^_, 0x7F as ^?) and the C1 controls as <80>..<9F>,
-// which are the bytes 0x80..0x9F in a single-byte locale and the characters
-// U+0080..U+009F (C2 80..C2 9F) in a UTF-8 one. Other bytes are kept.
-std::string DisplayName(std::string_view name, bool utf8);
-
 }  // namespace verslab

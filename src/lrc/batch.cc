@@ -6,11 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/console_text.h"
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "lrc/messages.h"
-#include "lrc/naming.h"
 #include "lrc/options.h"
 #include "lrc/progress_line.h"
+#include "lrc/replacement.h"
+#include "names/display_name.h"
+#include "names/lrc_name.h"
 #include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 
@@ -22,6 +25,13 @@ namespace verslab::lrc {
 
 namespace {
 
+// --format, else -o OUT's extension, else LRC.
+formats::Format FormatOf(const Options& options) {
+  if (options.format) return *options.format;
+  if (options.output && *options.output != "-") return formats::FormatOfFileName(*options.output).value_or(formats::Format::kLrc);
+  return formats::Format::kLrc;
+}
+
 // Blocks of this size keep memory flat whatever the file's size, and are
 // large enough that a read costs nothing next to the decode: 64 KiB took
 // the same time and about 200 KiB more of peak resident memory.
@@ -29,7 +39,8 @@ constexpr std::size_t kReadBlock = 32 * 1024;
 
 class Batch {
  public:
-  Batch(LrcHost& host, const Options& options) : host_(host), options_(options), block_(kReadBlock) {}
+  Batch(LrcHost& host, const Options& options)
+      : host_(host), options_(options), format_(FormatOf(options)), block_(kReadBlock) {}
 
   // False when the FILE gave no .lrc; the message is out. A file whose
   // words do not fit in memory fails alone, its temporary file removed.
@@ -46,8 +57,8 @@ class Batch {
 
   bool Fail(ProgressLine& progress, std::string_view name, std::string_view what, std::string_view more = {}) {
     progress.Clear();
-    const std::string shown =
-        host_.ErrorsOnTerminal() ? DisplayName(name, host_.Utf8Names()) : std::string(name);
+    const ConsoleTraits traits = host_.ErrorTraits();
+    const std::string shown = traits.terminal ? names::DisplayName(name, traits.utf8Names) : std::string(name);
     const std::string_view pieces[] = {messages::kProgram, ": ", shown, ": ", what, more, "\n"};
     host_.WriteError(pieces);
     return false;
@@ -55,16 +66,21 @@ class Batch {
 
   LrcHost& host_;
   const Options& options_;
+  const formats::Format format_;
   std::vector<std::uint8_t> block_;
+  // Each .lrc this batch made, and the FILE it came from: a second FILE
+  // with the same .lrc would replace the first one's words.
+  std::vector<std::pair<FileIdentity, std::string>> made_;
 };
 
 bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
-  std::unique_ptr<TimedInput> input;
-  if (HostStatus s = host_.OpenInput(file, input); !s.ok()) return Fail(progress, file, s.reason());
+  Opened<TimedInput> input = host_.OpenInput(file);
+  if (!input.status.ok()) return Fail(progress, file, input.status.reason());
 
   const bool toStandardOutput = options_.output == "-";
   // Messages name the .lrc as the user knows it.
-  const std::string named = options_.output ? *options_.output : LrcName(file, host_.NameSeparators());
+  const std::string named =
+      options_.output ? *options_.output : names::MadeName(file, host_.NameSeparators(), formats::ExtensionOf(format_));
   // A name the user gave leads where its links lead, as a shell's ">" does
   // (-o /dev/stdout); a link in a made name's place is replaced instead,
   // never written through.
@@ -73,27 +89,41 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   // Made before the input is read, so that a folder that takes no file is
   // known at once, not after a long read.
   std::unique_ptr<Replacement> replacement;
+  std::unique_ptr<Sink> device;
   if (!toStandardOutput) {
-    HostStatus made;
-    switch (host_.LookUp(target, *input, givenName)) {
-      case TargetEntry::kTheInput: return Fail(progress, named, messages::kWouldReplaceInput);
-      case TargetEntry::kDevice: made = host_.OpenDevice(target, replacement); break;
-      case TargetEntry::kExisting:
-        if (!options_.force) return Fail(progress, named, messages::kAlreadyExists);
-        [[fallthrough]];
-      case TargetEntry::kNone: made = host_.CreateReplacement(target, replacement); break;
+    const Entry entry = host_.LookUp(target, givenName);
+    if (entry.identity.known()) {
+      if (entry.identity == input.it->Identity()) return Fail(progress, named, messages::kWouldReplaceInput);
+      for (const auto& [identity, from] : made_) {
+        if (identity == entry.identity) {
+          return Fail(progress, named, messages::kWrittenFrom, from + std::string(messages::kWrittenFromEnd));
+        }
+      }
     }
-    if (!made.ok()) return Fail(progress, named, made.reason());
+    if (entry.kind == EntryKind::kFolder) return Fail(progress, named, messages::kIsAFolder);
+    // Only a name the user gave is written into; in a made name's place a
+    // pipe or a device is a file like any other, never opened.
+    if (entry.kind == EntryKind::kDevice && givenName) {
+      Opened<Sink> opened = host_.OpenDevice(target);
+      if (!opened.status.ok()) return Fail(progress, named, opened.status.reason());
+      device = std::move(opened.it);
+    } else {
+      if (entry.kind != EntryKind::kNone && !options_.force) return Fail(progress, named, messages::kAlreadyExists);
+      Opened<Replacement> begun = Replacement::Begin(host_, target);
+      if (!begun.status.ok()) return Fail(progress, named, begun.status.reason());
+      replacement = std::move(begun.it);
+    }
   }
 
   timed::TimedLyricReader reader;
   for (;;) {
-    std::size_t got = 0;
-    if (HostStatus s = input->Read(block_, got); !s.ok()) return Fail(progress, file, s.reason());
-    if (got == 0) break;
-    reader.Feed(std::span<const std::uint8_t>(block_.data(), got));
+    const ReadResult read = input.it->Read(block_);
+    if (!read.status.ok()) return Fail(progress, file, read.status.reason());
+    if (read.bytes == 0) break;
+    reader.Feed(std::span<const std::uint8_t>(block_.data(), read.bytes));
+    if (!reader.WantsMore()) break;  // the rest cannot change the lyric: not MIDI, or past the last track
   }
-  input.reset();
+  input.it.reset();
   const timed::TimedLyric lyric = reader.Finish();
   if (lyric.source == timed::WordSource::kNone) return Fail(progress, file, messages::kNoWords, lyric.whyNone);
 
@@ -113,13 +143,26 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   }
   // Written as it is made: the text is never held whole beside the words.
   HostStatus written;
-  timed::RenderLrc(lyric, transcoder.get(), {.words = options_.words}, [&](std::string_view piece) {
-    written = toStandardOutput ? host_.WriteStandardOutput(piece) : replacement->Write(piece);
+  const formats::RenderOptions rendering = {.words = options_.words,
+                                            .offsetMilliseconds = options_.offsetMilliseconds.value_or(0)};
+  formats::Render(format_, formats::TranscodedCopy(lyric, transcoder.get()), rendering, [&](std::string_view piece) {
+    written = toStandardOutput ? host_.WriteStandardOutput(piece)
+              : device         ? device->Write(piece)
+                               : replacement->Write(piece);
     return written.ok();
   });
   if (!written.ok()) return Fail(progress, toStandardOutput ? messages::kStandardOutput : named, written.reason());
   if (toStandardOutput) return true;
-  if (HostStatus s = replacement->Commit(); !s.ok()) return Fail(progress, named, s.reason());
+  if (device) {
+    if (HostStatus s = device->Close(); !s.ok()) return Fail(progress, named, s.reason());
+    return true;
+  }
+  // Whether a file took the name is settled here, at the moment of
+  // replacing, not at the look before the long read.
+  if (HostStatus s = replacement->Commit(options_.force); !s.ok()) {
+    return Fail(progress, named, s.exists() ? messages::kAlreadyExists : std::string_view(s.reason()));
+  }
+  made_.emplace_back(replacement->Identity(), file);
   return true;
 }
 

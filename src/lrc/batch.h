@@ -2,7 +2,7 @@
 // standard error and the exit status, the same on every host.
 #pragma once
 
-#include "platform/host.h"
+#include "platform/lrc_host.h"
 
 namespace verslab::lrc {
 

@@ -11,11 +11,15 @@ inline constexpr std::string_view kProgram = "verslab-lrc";
 inline constexpr std::string_view kHelp =
     "Usage: verslab-lrc [OPTION]... FILE...\n"
     "Write the words of each karaoke MIDI FILE with their times as an .lrc file\n"
-    "beside it: FILE with its extension replaced by .lrc, or .lrc added.\n"
+    "beside it: FILE with its extension replaced by .lrc, or .lrc added; or as\n"
+    "subtitles (.srt, .vtt, .ass) or JSON (.json).\n"
     "\n"
-    "  -o, --output OUT     write to OUT (one FILE only; - is standard output)\n"
-    "  -f, --force          replace an .lrc that exists\n"
+    "  -o, --output OUT     write to OUT (one FILE only; - is standard output);\n"
+    "                       its extension chooses the format\n"
+    "  -f, --force          replace a file that exists\n"
+    "      --format FORMAT  lrc (the default), srt, vtt, ass or json\n"
     "      --words          stamp every word too: <mm:ss.xx> before each\n"
+    "      --offset MS      shift every time by MS milliseconds (-MS: earlier)\n"
     "      --encoding NAME  the words' encoding, instead of the one detected\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
@@ -31,6 +35,10 @@ inline constexpr std::string_view kTryHelp = "Try 'verslab-lrc --help' for more 
 // After the name of the .lrc.
 inline constexpr std::string_view kAlreadyExists = "already exists, left alone (--force replaces it)";
 inline constexpr std::string_view kWouldReplaceInput = "is the karaoke file itself, left alone";
+inline constexpr std::string_view kIsAFolder = "Is a directory";
+// Around the name of the FILE whose .lrc it is already.
+inline constexpr std::string_view kWrittenFrom = "already written from ";
+inline constexpr std::string_view kWrittenFromEnd = " in this run, left alone";
 // After the name of the karaoke file, before the engine's reason.
 inline constexpr std::string_view kNoWords = "no words: ";
 inline constexpr std::string_view kOutOfMemory = "out of memory";

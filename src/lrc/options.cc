@@ -1,5 +1,6 @@
 #include "lrc/options.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace verslab::lrc {
@@ -19,6 +20,15 @@ bool TakeValue(std::string_view attached, std::span<const std::string> args, std
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// A whole number, `-` or `+` before it, that fits.
+std::optional<std::int32_t> Milliseconds(std::string_view text) {
+  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 }  // namespace
 
@@ -57,6 +67,22 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
         if (!TakeValue(attached, args, next, value)) return fail("option " + Quoted(name) + " needs a value");
         if (!setOnce(name == "--encoding" ? o.encoding : o.output, value)) {
           return fail("option " + Quoted(name) + " is given twice");
+        }
+        continue;
+      }
+      if (name == "--format" || name == "--offset") {
+        std::string value;
+        if ((hasValue && attached.empty()) || !TakeValue(attached, args, next, value)) {
+          return fail("option " + Quoted(name) + " needs a value");
+        }
+        if (name == "--format") {
+          if (o.format) return fail("option '--format' is given twice");
+          o.format = formats::FormatNamed(value);
+          if (!o.format) return fail("unknown format " + Quoted(value) + " (lrc, srt, vtt, ass or json)");
+        } else {
+          if (o.offsetMilliseconds) return fail("option '--offset' is given twice");
+          o.offsetMilliseconds = Milliseconds(value);
+          if (!o.offsetMilliseconds) return fail("option '--offset' takes whole milliseconds, not " + Quoted(value));
         }
         continue;
       }

@@ -3,10 +3,13 @@
 // `=` or as the next word, `--` ending the options. Pure.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "formats/format.h"
 
 namespace verslab::lrc {
 
@@ -17,6 +20,8 @@ struct Options {
   bool words = false;
   std::optional<std::string> output;    // -o OUT; "-" is standard output
   std::optional<std::string> encoding;  // --encoding NAME
+  std::optional<formats::Format> format;  // --format FORMAT
+  std::optional<std::int32_t> offsetMilliseconds;  // --offset MS
   std::vector<std::string> files;
 };
 

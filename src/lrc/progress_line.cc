@@ -12,8 +12,8 @@ constexpr auto kQuietStart = std::chrono::seconds(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 }  // namespace
 
-ProgressLine::ProgressLine(LrcHost& host, std::size_t total, Clock::time_point start)
-    : host_(host), total_(host.ErrorsOnTerminal() && total > 1 ? total : 0), start_(start) {}
+ProgressLine::ProgressLine(ErrorStream& stream, std::size_t total, Clock::time_point start)
+    : stream_(stream), total_(stream.ErrorTraits().terminal && total > 1 ? total : 0), start_(start) {}
 
 void ProgressLine::Update(std::size_t done, Clock::time_point now) {
   if (total_ == 0 || done >= total_ || now - start_ < kQuietStart) return;
@@ -23,19 +23,20 @@ void ProgressLine::Update(std::size_t done, Clock::time_point now) {
   line.append(std::to_string(total_)).append(messages::kProgressFiles);
   // The counts only grow, so each line covers the one before.
   const std::string_view pieces[] = {"\r", line};
-  host_.WriteError(pieces);
+  // Known to the break before the line shows, so that no moment leaves it.
+  blank_ = "\r" + std::string(line.size(), ' ') + "\r";
+  stream_.WriteOnStop(blank_);
+  stream_.WriteError(pieces);
   shown_ = true;
-  shownLength_ = line.size();
   drawn_ = now;
 }
 
 void ProgressLine::Clear() {
   if (!shown_) return;
-  const std::string blank(shownLength_, ' ');
-  const std::string_view pieces[] = {"\r", blank, "\r"};
-  host_.WriteError(pieces);
+  const std::string_view pieces[] = {blank_};
+  stream_.WriteError(pieces);
+  stream_.WriteOnStop({});
   shown_ = false;
-  shownLength_ = 0;
 }
 
 }  // namespace verslab::lrc

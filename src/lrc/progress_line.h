@@ -1,13 +1,14 @@
 // The one progress line of a long batch on a terminal: "verslab-lrc: 12 of
 // 340 files", redrawn in place on standard error. A batch that ends within
-// a second shows none, nor does one whose standard error is no terminal.
+// a second shows none, nor does one whose standard error is no terminal. A
+// break takes it away too.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/lrc_host.h"
 
 namespace verslab::lrc {
 
@@ -15,7 +16,7 @@ class ProgressLine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  ProgressLine(LrcHost& host, std::size_t total, Clock::time_point start = Clock::now());
+  ProgressLine(ErrorStream& stream, std::size_t total, Clock::time_point start = Clock::now());
   ~ProgressLine() { Clear(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -26,10 +27,10 @@ class ProgressLine {
   void Clear();
 
  private:
-  LrcHost& host_;
+  ErrorStream& stream_;
+  std::string blank_;  // what takes the line shown off the screen
   std::size_t total_;
   bool shown_ = false;
-  std::size_t shownLength_ = 0;
   Clock::time_point start_;
   Clock::time_point drawn_{};
 };

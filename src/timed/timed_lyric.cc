@@ -211,6 +211,8 @@ void TimedLyricReader::Feed(std::span<const std::uint8_t> block) {
 
 std::uint64_t TimedLyricReader::DecoderSteps() const { return state_->decoder.Steps(); }
 
+bool TimedLyricReader::WantsMore() const { return !state_->finished && state_->decoder.WantsMore(); }
+
 TimedLyric TimedLyricReader::Finish() {
   State& s = *state_;
   TimedLyric out;
@@ -249,6 +251,17 @@ void LineList::Add(std::uint32_t centiseconds, std::uint16_t track, std::span<co
     syllables_.push_back({static_cast<std::uint32_t>(bytes_.size()), s.centiseconds});
     bytes_ += s.bytes;
   }
+}
+
+std::string SampleForDetection(const TimedLyric& lyric) {
+  std::string sample = lyric.titleBytes;
+  sample += '\n';
+  sample += lyric.artistBytes;
+  for (const TimedLine& line : lyric.lines) {
+    sample += '\n';
+    sample += line.syllables.Joined();
+  }
+  return sample;
 }
 
 }  // namespace verslab::timed

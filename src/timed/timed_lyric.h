@@ -1,7 +1,7 @@
 // Timed lyrics: the words of a karaoke MIDI file with the time each one is
-// sung, from a real decode of its events and its tempo map, and their .lrc
-// text. A pure library: the host reads the file, detects the words'
-// encoding, converts and writes.
+// sung, from a real decode of its events and its tempo map. A pure
+// library: the host reads the file and detects the words' encoding; the
+// renderers (formats/) convert and write.
 //
 // API NOTE (additions to the agreed interface, nothing removed or renamed):
 // - TimedLine::track, the track chunk (counted from 1) its words come from:
@@ -14,7 +14,6 @@
 //   or by const reference, and Syllable::bytes is a std::string_view into
 //   the lyric. LineList::Add builds a lyric by hand; SyllableList::Joined
 //   and LineList::AllBytes give the words without a copy.
-// - RenderLrc also hands the text out in pieces as it is made.
 #pragma once
 
 #include <cstddef>
@@ -174,6 +173,7 @@ struct TimedLyric {
   WordSource source = WordSource::kNone;
   std::string titleBytes, artistBytes;  // from the first two @T lines, raw
   LineList lines;                       // empty when source == kNone
+  std::uint32_t lengthCentiseconds = 0;  // the file's last event; 0: not known
   std::string_view whyNone;             // a short English reason when kNone
 };
 
@@ -186,6 +186,7 @@ class TimedLyricReader {  // one per file
 
   void Feed(std::span<const std::uint8_t> block);  // any block sizes, front to back
   TimedLyric Finish();                             // after the last block
+  bool WantsMore() const;                          // false once no further byte can change the lyric
   std::uint64_t DecoderSteps() const;
 
  private:
@@ -209,19 +210,5 @@ std::unique_ptr<Transcoder> BuiltInTranscoder(std::string_view encodingName);
 
 // All words of the lyric joined (for a detector to look at), raw.
 std::string SampleForDetection(const TimedLyric&);
-
-struct LrcOptions {
-  bool words = false;  // the enhanced form: <mm:ss.xx> before each syllable
-};
-
-// The whole .lrc text, UTF-8; `transcoder` is used only for text that is not
-// valid UTF-8 (null: U+FFFD).
-std::string RenderLrc(const TimedLyric&, Transcoder* transcoder, const LrcOptions&);
-
-// The same text handed to `write` in pieces of whole lines, a few KiB each,
-// so that it is never held whole beside the words; `write` returns false to
-// stop.
-void RenderLrc(const TimedLyric&, Transcoder* transcoder, const LrcOptions&,
-               const std::function<bool(std::string_view)>& write);
 
 }  // namespace verslab::timed

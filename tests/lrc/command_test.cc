@@ -6,20 +6,29 @@
 // signals, mounts).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
 #include "support/kar_builder.h"
@@ -52,7 +61,8 @@ std::string EngineLrc(const Bytes& file, bool words = false) {
   timed::TimedLyricReader reader;
   reader.Feed(file);
   const timed::TimedLyric lyric = reader.Finish();
-  return timed::RenderLrc(lyric, timed::BuiltInTranscoder("windows-1252").get(), {.words = words});
+  return formats::Render(formats::Format::kLrc,
+                         formats::TranscodedCopy(lyric, timed::BuiltInTranscoder("windows-1252").get()), {.words = words});
 }
 
 std::string WhyNone(const Bytes& file) {
@@ -80,6 +90,13 @@ std::map<std::string, std::string> Listing(const fs::path& dir) {
     files[name] = entry.is_regular_file() ? ReadText(entry.path()) : entry.is_directory() ? kFolder : "<other>";
   }
   return files;
+}
+
+// The names of the entries in `dir`.
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
 }
 
 struct Case {
@@ -154,6 +171,41 @@ TEST(LrcCommand, EveryEndOfABatch) {
        "",
        "",
        {{"song.kar", kSong}, {"song.lrc", songLrc}}},
+      {"a second FILE with the same .lrc is refused, naming the first",
+       {{"a.kar", kSong}, {"a.mid", kOther}},
+       {"a.kar", "a.mid"},
+       1,
+       "verslab-lrc: a.lrc: already written from a.kar in this run, left alone\n",
+       "",
+       {{"a.kar", kSong}, {"a.mid", kOther}, {"a.lrc", songLrc}}},
+      {"with --force as well",
+       {{"a.kar", kSong}, {"a.mid", kOther}, {"a.lrc", "old"}},
+       {"-f", "a.kar", "a.mid"},
+       1,
+       "verslab-lrc: a.lrc: already written from a.kar in this run, left alone\n",
+       "",
+       {{"a.kar", kSong}, {"a.mid", kOther}, {"a.lrc", songLrc}}},
+      {"a folder in the .lrc's place, even with --force",
+       {{"a.kar", kSong}, {"a.lrc", kFolder}},
+       {"-f", "a.kar"},
+       1,
+       "verslab-lrc: a.lrc: Is a directory\n",
+       "",
+       {{"a.kar", kSong}, {"a.lrc", kFolder}}},
+      {"a folder named by -o",
+       {{"a.kar", kSong}, {"d", kFolder}},
+       {"-f", "-o", "d/", "a.kar"},
+       1,
+       "verslab-lrc: d/: Is a directory\n",
+       "",
+       {{"a.kar", kSong}, {"d", kFolder}}},
+      {"a folder named by -o, without its slash",
+       {{"a.kar", kSong}, {"d", kFolder}},
+       {"-f", "-o", "d", "a.kar"},
+       1,
+       "verslab-lrc: d: Is a directory\n",
+       "",
+       {{"a.kar", kSong}, {"d", kFolder}}},
       {"a karaoke file named .lrc is never replaced by its own .lrc",
        {{"song.lrc", kSong}},
        {"-f", "song.lrc"},
@@ -212,13 +264,6 @@ TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
        "verslab-lrc: missing.kar: No such file or directory\n",
        "",
        {{"a.kar", kSong}, {"a.lrc", songLrc}}},
-      {"a folder in the .lrc's place, even with --force",
-       {{"a.kar", kSong}, {"a.lrc", kFolder}},
-       {"-f", "a.kar"},
-       1,
-       "verslab-lrc: a.lrc: Is a directory\n",
-       "",
-       {{"a.kar", kSong}, {"a.lrc", kFolder}}},
       {"a folder as the karaoke file",
        {{"dir.kar", kFolder}},
        {"dir.kar"},
@@ -228,6 +273,27 @@ TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
        {{"dir.kar", kFolder}}},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// Reading stops once the bytes cannot be MIDI: a device that never ends
+// ends the run at once, and a gigabyte through a pipe is not read to its
+// end (its writer meets a closed pipe).
+TEST(LrcCommandOnPosix, InputThatIsNotMidiIsReadNoFurther) {
+  TempDir dir;
+  fs::create_symlink("/dev/zero", dir / "zero.kar");
+  RunOptions options;
+  options.tool = LrcTool();
+  const char* launcher = std::getenv("VERSLAB_TEST_LAUNCHER");
+  options.env = {"LAUNCHER=" + std::string(launcher != nullptr ? launcher : "")};
+  const ToolResult r = RunShell(dir.path(),
+                                "timeout 60 $LAUNCHER \"$VERSLAB\" zero.kar; echo \"device: $?\"\n"
+                                "head -c 1073741824 /dev/zero | timeout 60 $LAUNCHER \"$VERSLAB\" -o - /dev/stdin\n"
+                                "echo \"pipe: ${PIPESTATUS[*]}\"",
+                                options);
+  const std::string notMidi = std::string(lrc::messages::kNoWords) + WhyNone(Bytes(8, 0)) + "\n";
+  EXPECT_EQ(r.out, "device: 1\npipe: 141 1\n");
+  EXPECT_EQ(r.console, "verslab-lrc: zero.kar: " + notMidi + "verslab-lrc: /dev/stdin: " + notMidi);
+  EXPECT_EQ(Listing(dir.path()), (std::map<std::string, std::string>{{"zero.kar", "<other>"}}));
 }
 
 // A pipe or a device named by -o is written into, as a shell's ">" does,
@@ -290,6 +356,174 @@ TEST(LrcCommandOnPosix, APipeOrDeviceIsWrittenIntoNeverReplaced) {
     EXPECT_EQ(out.console, "");
     EXPECT_EQ(out.out, songLrc);
   }
+}
+
+// Waits until `dir` holds an entry whose name starts with `prefix`.
+bool AwaitEntry(const fs::path& dir, const std::string& prefix) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().filename().string().starts_with(prefix)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// Waits until process `pid` holds a file in `dir` that has no name: the
+// system shows it as "DIR/#NUMBER (deleted)".
+bool AwaitUnnamedFile(pid_t pid, const fs::path& dir) {
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  const std::string inDir = fs::canonical(dir).string() + "/#";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ignored;
+    for (const auto& fd : fs::directory_iterator(fds, ignored)) {
+      const std::string led = fs::read_symlink(fd.path(), ignored).string();
+      if (led.starts_with(inDir) && led.ends_with(" (deleted)")) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// Watches a run: false, and the run killed, where it has not ended within
+// ten seconds (it waits for something that never comes).
+RunOptions EndsInTime(bool& ended) {
+  RunOptions options;
+  options.whileRunning = [&ended](pid_t pid, const Session&) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      // "PID (NAME) STATE ...": Z once it has ended, before it is reaped.
+      const std::string fields = ReadText(stat);
+      const std::size_t close = fields.rfind(')');
+      if (close != std::string::npos && close + 2 < fields.size() && fields[close + 2] == 'Z') {
+        ended = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ended = false;
+    kill(pid, SIGKILL);
+  };
+  return options;
+}
+
+// What stands in a made name's place, made by `make` at `path`; false where
+// this user cannot make it.
+struct Planted {
+  std::string what;
+  bool (*make)(const fs::path& path);
+  bool (*is)(const fs::file_status& status);
+};
+
+bool MakeFifo(const fs::path& path) { return mkfifo(path.c_str(), 0666) == 0; }
+bool MakeSocket(const fs::path& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = path.string();
+  if (fd < 0 || name.size() >= sizeof address.sun_path) return false;
+  name.copy(address.sun_path, name.size());
+  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
+// The null device's numbers: whatever reaches it is lost.
+bool MakeDevice(const fs::path& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }
+
+const Planted kPlanted[] = {
+    {"a pipe", MakeFifo, [](const fs::file_status& s) { return fs::is_fifo(s); }},
+    {"a socket", MakeSocket, [](const fs::file_status& s) { return fs::is_socket(s); }},
+    {"a device", MakeDevice, [](const fs::file_status& s) { return fs::is_character_file(s); }},
+};
+
+// A pipe, a socket or a device in a made name's place is an existing file:
+// never opened, so nothing waits for a reader and nothing is written into
+// it; named and left alone, or with --force replaced by the new .lrc.
+TEST(LrcCommandOnPosix, APipeOrDeviceInAMadeNamesPlaceIsAnExistingFile) {
+  const std::string songLrc = EngineLrc(SongFile());
+  for (const Planted& planted : kPlanted) {
+    SCOPED_TRACE(planted.what);
+    TempDir dir;
+    WriteFile(dir / "song.kar", SongFile());
+    if (!planted.make(dir / "song.lrc")) {
+      std::cout << "[ SKIPPED  ] " << planted.what << ": this user cannot make one (" << std::strerror(errno) << ")\n";
+      continue;
+    }
+    bool ended = false;
+    const ToolResult kept = RunLrc(dir.path(), {"song.kar"}, EndsInTime(ended));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.console, "verslab-lrc: song.lrc: " + std::string(lrc::messages::kAlreadyExists) + "\n");
+    EXPECT_TRUE(planted.is(fs::symlink_status(dir / "song.lrc")));
+
+    const ToolResult replaced = RunLrc(dir.path(), {"-f", "song.kar"});
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_EQ(replaced.console, "");
+    EXPECT_EQ(Listing(dir.path()), (std::map<std::string, std::string>{{"song.kar", kSong}, {"song.lrc", songLrc}}));
+  }
+}
+
+// In a folder that every user may write into (/tmp), another user's pipe
+// where root's .lrc is to go: root's words never reach that user, and root
+// does not wait for them to read.
+TEST(LrcCommandOnPosix, AnotherUsersPipeInASharedFolderGetsNoWords) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting a file as another user takes root";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const fs::path shared = dir / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  WriteFile(shared / "victim.kar", SongFile());
+  const pid_t planter = fork();
+  ASSERT_NE(planter, -1);
+  if (planter == 0) {
+    const bool planted = setgid(kNobody) == 0 && setuid(kNobody) == 0 && MakeFifo(shared / "victim.lrc");
+    _exit(planted ? 0 : 1);
+  }
+  int planterStatus = 0;
+  ASSERT_EQ(waitpid(planter, &planterStatus, 0), planter);
+  ASSERT_TRUE(WIFEXITED(planterStatus) && WEXITSTATUS(planterStatus) == 0) << "nobody could not plant the pipe";
+  struct stat st {};
+  ASSERT_EQ(lstat((shared / "victim.lrc").c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, kNobody);
+
+  bool ended = false;
+  const ToolResult r = RunLrc(shared, {"victim.kar"}, EndsInTime(ended));
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, "verslab-lrc: victim.lrc: " + std::string(lrc::messages::kAlreadyExists) + "\n");
+  ASSERT_EQ(lstat((shared / "victim.lrc").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(Names(shared), (std::set<std::string>{"victim.kar", "victim.lrc"}));
+}
+
+// The look before the long read finds the name free; a file that takes it
+// meanwhile is left alone and named, and nothing of the run is left.
+TEST(LrcCommandOnPosix, AFileThatTakesTheNameDuringTheReadIsLeftAlone) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "song.kar").c_str(), 0644), 0);
+  const int writer = open((dir / "song.kar").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  RunOptions options;
+  bool sawNewFile = false;
+  options.whileRunning = [&](pid_t pid, const Session&) {
+    sawNewFile = AwaitUnnamedFile(pid, dir.path());
+    WriteFile(dir / "song.lrc", BytesOf("theirs"));
+    const Bytes song = SongFile();
+    EXPECT_EQ(write(writer, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+    close(writer);
+  };
+  const ToolResult r = RunLrc(dir.path(), {"song.kar"}, options);
+  EXPECT_TRUE(sawNewFile);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, "verslab-lrc: song.lrc: " + std::string(lrc::messages::kAlreadyExists) + "\n");
+  std::map<std::string, std::string> after = Listing(dir.path());
+  after.erase("song.kar");
+  EXPECT_EQ(after, (std::map<std::string, std::string>{{"song.lrc", "theirs"}}));
 }
 
 // A name longer than the host's path limit is read, and its .lrc written
@@ -379,7 +613,8 @@ TEST(LrcCommand, WordsOfOtherScriptsAreDetectedOrNamed) {
   const ToolResult named = RunLrc(dir.path(), {"--encoding", "koi8-r", "-o", "-", "koi8.kar"});
   EXPECT_EQ(named.status, 0);
   EXPECT_NE(named.out.find(utf8Start), std::string::npos) << named.out;
-  EXPECT_EQ(Listing(dir.path()).size(), 6u) << "no temporary file left";
+  const std::set<std::string> left = {"cp1251.kar", "cp1251.lrc", "koi8.kar", "koi8.lrc", "song.kar", "song.lrc"};
+  EXPECT_EQ(Names(dir.path()), left) << "no temporary file left";
 }
 
 // On a terminal a name's control bytes show in their display form, as
@@ -427,6 +662,42 @@ TEST(LrcCommandOnPosix, ALongBatchOnATerminalShowsItsProgress) {
   EXPECT_TRUE(fs::exists(dir / "c.lrc"));
 }
 
+// A break takes the progress line away before the process ends, so that
+// the shell's prompt starts on a clean line.
+TEST(LrcCommandOnPosix, ABreakTakesTheProgressLineAway) {
+  TempDir dir;
+  WriteFile(dir / "c.kar", OtherSong());
+  ASSERT_EQ(mkfifo((dir / "a.kar").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir / "b.kar").c_str(), 0644), 0);
+  // a.kar ends after the quiet first second, so that the line shows; b.kar
+  // never comes, and the batch waits there until the break.
+  const int first = open((dir / "a.kar").c_str(), O_RDWR | O_CLOEXEC);
+  const int writer = open((dir / "b.kar").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(writer, 0);
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const Bytes song = SongFile();
+    EXPECT_EQ(write(first, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+    close(first);
+  });
+  RunOptions options;
+  options.tool = LrcTool();
+  options.errorsOnTerminal = true;
+  bool shown = false;
+  options.whileRunning = [&](pid_t pid, const Session& session) {
+    shown = AwaitText(session, "1 of 3 files");
+    kill(pid, SIGINT);
+  };
+  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "c.kar"}, options);
+  late.join();
+  close(writer);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(r.signal, SIGINT);
+  const std::string line = "verslab-lrc: 1 of 3 files";
+  EXPECT_EQ(r.console, "\r" + line + "\r" + std::string(line.size(), ' ') + "\r");
+}
+
 // A new .lrc gets the mode any new file gets; a replaced one as well.
 TEST(LrcCommandOnPosix, TheLrcHasTheModeOfANewFile) {
   const mode_t mask = umask(0);
@@ -441,24 +712,13 @@ TEST(LrcCommandOnPosix, TheLrcHasTheModeOfANewFile) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
-// Waits until `dir` holds an entry whose name starts with `prefix`.
-bool AwaitEntry(const fs::path& dir, const std::string& prefix) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.path().filename().string().starts_with(prefix)) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
-
-// The batch is stopped while it reads its second file, whose temporary
-// .lrc exists by then: the first .lrc is whole, the old second one stays,
+// The batch is stopped while it reads its second file, whose .lrc is begun
+// by then, unnamed: the first .lrc is whole, the old second one stays,
 // nothing else is left, and the tool dies of the signal, so that a shell
-// stops its loop too.
+// stops its loop too. SIGKILL, which nothing can catch, leaves nothing
+// either.
 TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     WriteFile(dir / "a.kar", SongFile());
@@ -466,20 +726,20 @@ TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
     WriteFile(dir / "b.lrc", BytesOf("old"));
     ASSERT_EQ(mkfifo((dir / "b.kar").c_str(), 0644), 0);
     // Held open for writing, so that the tool's open does not wait for a
-    // writer and the tool reaches the read, its temporary file made.
+    // writer and the tool reaches the read, its new file made.
     const int writer = open((dir / "b.kar").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(write(writer, "MThd", 4), 4);
     RunOptions options;
-    bool sawTemporary = false;
+    bool sawNewFile = false;
     options.whileRunning = [&](pid_t pid, const Session&) {
-      // a.lrc renamed into place first, so that the temporary file is b's.
-      sawTemporary = AwaitEntry(dir.path(), "a.lrc") && AwaitEntry(dir.path(), ".verslab-lrc-");
+      // a.lrc in place first, so that the new file is b's.
+      sawNewFile = AwaitEntry(dir.path(), "a.lrc") && AwaitUnnamedFile(pid, dir.path());
       kill(pid, sig);
     };
     const ToolResult r = RunLrc(dir.path(), {"-f", "a.kar", "b.kar", "c.kar"}, options);
     close(writer);
-    EXPECT_TRUE(sawTemporary);
+    EXPECT_TRUE(sawNewFile);
     EXPECT_EQ(r.signal, sig);
     EXPECT_EQ(r.console, "");
     std::map<std::string, std::string> after = Listing(dir.path());
@@ -510,9 +770,7 @@ TEST(LrcCommandOnPosix, WordsBeyondMemoryFailThatFileAlone) {
   EXPECT_EQ(r.console, "verslab-lrc: huge.kar: " + std::string(lrc::messages::kOutOfMemory) + "\n");
   EXPECT_FALSE(fs::exists(dir / "huge.lrc"));
   EXPECT_EQ(ReadText(dir / "song.lrc"), EngineLrc(SongFile()));
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
-  EXPECT_EQ(entries, 3u) << "huge.kar, song.kar and song.lrc alone";
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"huge.kar", "song.kar", "song.lrc"}));
 }
 
 // A song whose .lrc outgrows a file system of 8 KiB.

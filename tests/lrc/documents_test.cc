@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +29,8 @@ TEST(LrcDocuments, QuoteTheMessages) {
   const std::string quoted[] = {
       program + ": song.lrc: " + std::string(kAlreadyExists),
       program + ": song.lrc: " + std::string(kWouldReplaceInput),
+      program + ": song.lrc: " + std::string(kWrittenFrom) + "song.kar" + std::string(kWrittenFromEnd),
+      program + ": song.lrc: " + std::string(kIsAFolder),
       program + ": song.kar: " + std::string(kNoWords),
       program + ": song.kar: " + std::string(kOutOfMemory),
       program + ": song.kar: " + std::string(kUnconvertible) + "KOI8-R" + std::string(kUnconvertibleEnd),
@@ -40,6 +43,26 @@ TEST(LrcDocuments, QuoteTheMessages) {
   EXPECT_NE(readme.find("`" + program + ": 12" + std::string(kProgressOf) + "340" + std::string(kProgressFiles) + "`"),
             std::string::npos);
   EXPECT_NE(readme.find("`" + program + ": NAME: what happened`"), std::string::npos);
+}
+
+// Every option the README and the manual give verslab-lrc, its help lists.
+TEST(LrcDocuments, CommandLinesInTheReadmeAndTheManualUseOptionsOfTheHelp) {
+  const std::string help(messages::kHelp);
+  const std::regex command(R"(verslab-lrc((?: +[^ `|\r\n]+)+))");
+  const std::regex option(R"((?:^| )(--?[a-z][a-z-]*))");
+  int commands = 0;
+  for (const char* path : {"README.md", "docs/VERSLAB.TXT"}) {
+    const std::string text = Read(path);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), command); it != std::sregex_iterator(); ++it) {
+      const std::string words = (*it)[1].str();
+      for (auto o = std::sregex_iterator(words.begin(), words.end(), option); o != std::sregex_iterator(); ++o, ++commands) {
+        const std::string name = (*o)[1].str();
+        const bool listed = help.find(" " + name + " ") != std::string::npos || help.find(" " + name + ",") != std::string::npos;
+        EXPECT_TRUE(listed) << path << ": verslab-lrc" << words;
+      }
+    }
+  }
+  EXPECT_GT(commands, 3) << "no option of verslab-lrc in the README and the manual";
 }
 
 // Every option the help names, the man page names too.
@@ -58,8 +81,10 @@ TEST(LrcDocuments, TheManPageHasEveryOptionOfTheHelp) {
   }
   const struct {
     std::string name, value;
-  } options[] = {{"-o", ""}, {"--output", " OUT"}, {"-f", ""},        {"--force", ""}, {"--words", ""},
-                 {"--encoding", " NAME"}, {"--help", ""}, {"--version", ""}, {"--", ""}};
+  } options[] = {{"-o", ""},           {"--output", " OUT"},     {"-f", ""},
+                 {"--force", ""},      {"--format", " FORMAT"},  {"--words", ""},
+                 {"--offset", " MS"},  {"--encoding", " NAME"},  {"--help", ""},
+                 {"--version", ""},    {"--", ""}};
   for (const auto& option : options) {
     EXPECT_NE(std::string(messages::kHelp).find(" " + option.name + option.value), std::string::npos) << option.name;
     EXPECT_TRUE(tagWords.contains(option.name)) << option.name;

@@ -20,6 +20,8 @@ std::string Describe(const ParsedOptions& p) {
   if (o.words) d += "w ";
   if (o.output) d += "o=" + *o.output + " ";
   if (o.encoding) d += "e=" + *o.encoding + " ";
+  if (o.format) d += "F=" + std::string(formats::NameOf(*o.format)) + " ";
+  if (o.offsetMilliseconds) d += "t=" + std::to_string(*o.offsetMilliseconds) + " ";
   d += "|";
   for (const std::string& f : o.files) d += " " + f;
   return d;
@@ -62,6 +64,22 @@ TEST(LrcOptions, CommandLines) {
       {{"--forc", "a.kar"}, "error: unknown option '--forc'"},
       {{"--words=yes", "a.kar"}, "error: option '--words' takes no value"},
       {{"-"}, "error: standard input is not read: name a FILE"},
+      {{"--format", "srt", "a.kar"}, "F=srt | a.kar"},
+      {{"--format=ASS", "-o", "x.vtt", "a.kar"}, "o=x.vtt F=ass | a.kar"},
+      {{"--format", "webvtt", "a.kar"}, "error: unknown format 'webvtt' (lrc, srt, vtt, ass or json)"},
+      {{"--format=", "a.kar"}, "error: option '--format' needs a value"},
+      {{"a.kar", "--format"}, "error: option '--format' needs a value"},
+      {{"--format=vtt", "--format=vtt", "a.kar"}, "error: option '--format' is given twice"},
+      {{"--offset", "-1500", "a.kar"}, "t=-1500 | a.kar"},
+      {{"--offset=+250", "a.kar"}, "t=250 | a.kar"},
+      {{"--offset=0", "a.kar"}, "t=0 | a.kar"},
+      {{"--offset", "2147483647", "a.kar"}, "t=2147483647 | a.kar"},
+      {{"--offset", "2147483648", "a.kar"}, "error: option '--offset' takes whole milliseconds, not '2147483648'"},
+      {{"--offset", "1.5", "a.kar"}, "error: option '--offset' takes whole milliseconds, not '1.5'"},
+      {{"--offset", "+", "a.kar"}, "error: option '--offset' takes whole milliseconds, not '+'"},
+      {{"--offset", "+-1", "a.kar"}, "error: option '--offset' takes whole milliseconds, not '+-1'"},
+      {{"--offset", "a.kar"}, "error: option '--offset' takes whole milliseconds, not 'a.kar'"},
+      {{"--offset=1", "--offset=2", "a.kar"}, "error: option '--offset' is given twice"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Describe(ParseOptions(c.args)), c.parsed) << ::testing::PrintToString(c.args);

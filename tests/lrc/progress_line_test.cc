@@ -2,41 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "timed/timed_lyric.h"
 
 namespace verslab::lrc {
 namespace {
 
-// Standard error alone, a terminal or not; the progress line asks nothing
-// else of a host.
-class ErrorStreamHost final : public LrcHost {
+// Standard error, a terminal or not: all that the progress line asks of a
+// host.
+class ErrorStreamHost final : public ErrorStream {
  public:
   explicit ErrorStreamHost(bool terminal) : terminal_(terminal) {}
   std::string written;
+  std::string onStop;
 
-  bool ErrorsOnTerminal() const override { return terminal_; }
-  bool Utf8Names() const override { return true; }
+  ConsoleTraits ErrorTraits() const override { return {.terminal = terminal_, .utf8Names = true}; }
   void WriteError(std::span<const std::string_view> pieces) override {
     for (const std::string_view p : pieces) written += p;
   }
-
-  std::vector<std::string> Arguments() override { throw Unused(); }
-  std::string_view NameSeparators() const override { throw Unused(); }
-  HostStatus OpenInput(const std::string&, std::unique_ptr<TimedInput>&) override { throw Unused(); }
-  TargetEntry LookUp(const std::string&, const TimedInput&, bool) override { throw Unused(); }
-  std::string FollowLinks(const std::string&) override { throw Unused(); }
-  HostStatus CreateReplacement(const std::string&, std::unique_ptr<Replacement>&) override { throw Unused(); }
-  HostStatus OpenDevice(const std::string&, std::unique_ptr<Replacement>&) override { throw Unused(); }
-  HostStatus WriteStandardOutput(std::string_view) override { throw Unused(); }
-  std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view) override { throw Unused(); }
-  Detection TranscoderFor(std::string_view) override { throw Unused(); }
+  void WriteOnStop(std::string_view text) override { onStop = text; }
 
  private:
-  static std::logic_error Unused() { return std::logic_error("the progress line used more than standard error"); }
   bool terminal_;
 };
 
@@ -47,6 +34,7 @@ struct Step {
   int atMs;         // since the batch started
   std::size_t done;  // files through; 0 for Clear()
   std::string shows;
+  std::string onStop;  // what a break would write then
 };
 
 void Play(bool terminal, std::size_t total, const std::vector<Step>& steps) {
@@ -61,6 +49,7 @@ void Play(bool terminal, std::size_t total, const std::vector<Step>& steps) {
       line.Update(s.done, start + milliseconds(s.atMs));
     }
     EXPECT_EQ(host.written, s.shows) << "at " << s.atMs << " ms, " << s.done << " done";
+    EXPECT_EQ(host.onStop, s.onStop) << "at " << s.atMs << " ms, " << s.done << " done";
   }
 }
 
@@ -69,18 +58,18 @@ const std::string kBlank = "\r" + std::string(std::string_view("verslab-lrc: 2 o
 
 TEST(LrcProgressLine, OnATerminalALongBatchShowsOneLineInPlace) {
   Play(true, 3,
-       {{500, 1, ""},  // the first second is quiet
-        {1200, 1, "\rverslab-lrc: 1 of 3 files"},
-        {1250, 2, ""},  // too soon after the last
-        {1400, 2, "\rverslab-lrc: 2 of 3 files"},
-        {1600, 3, ""},  // all through: the end clears it
-        {0, 0, kBlank},
-        {0, 0, ""}});
+       {{500, 1, "", ""},  // the first second is quiet
+        {1200, 1, "\rverslab-lrc: 1 of 3 files", kBlank},
+        {1250, 2, "", kBlank},  // too soon after the last
+        {1400, 2, "\rverslab-lrc: 2 of 3 files", kBlank},
+        {1600, 3, "", kBlank},  // all through: the end clears it
+        {0, 0, kBlank, ""},
+        {0, 0, "", ""}});
 }
 
 TEST(LrcProgressLine, NoneOffATerminalNorForOneFile) {
-  Play(false, 3, {{5000, 1, ""}, {9000, 2, ""}, {0, 0, ""}});
-  Play(true, 1, {{5000, 0, ""}});
+  Play(false, 3, {{5000, 1, "", ""}, {9000, 2, "", ""}, {0, 0, "", ""}});
+  Play(true, 1, {{5000, 0, "", ""}});
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "timed/smf_decoder.h"
 #include "timed/timed_lyric.h"
 
@@ -55,7 +57,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   bool stamps = false, lrc = false, texts = false;
-  verslab::timed::LrcOptions options;
+  verslab::formats::RenderOptions options;
   std::string_view encoding;
   const char* name = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -111,7 +113,8 @@ int main(int argc, char** argv) {
                    encoding.data());
       return 2;
     }
-    const std::string text = verslab::timed::RenderLrc(lyric, transcoder.get(), options);
+    const std::string text = verslab::formats::Render(verslab::formats::Format::kLrc,
+                                                       verslab::formats::TranscodedCopy(lyric, transcoder.get()), options);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }

@@ -1,7 +1,10 @@
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
 #include "timed/timed_lyric.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,7 @@ struct LinesCase {
   const char* name;
   Bytes file;
   std::vector<std::string> lines;
+  friend void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Time : public ::testing::TestWithParam<LinesCase> {};
@@ -193,6 +197,7 @@ struct WordsCase {
   const char* name;
   Bytes file;
   Reading reading;
+  friend void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Words : public ::testing::TestWithParam<WordsCase> {};
@@ -328,10 +333,10 @@ TEST(Reader, GivesTheLrcOfAFile) {
   reader.Feed(file);
   const TimedLyric lyric = reader.Finish();
   auto windows1251 = BuiltInTranscoder("windows-1251");
-  EXPECT_EQ(RenderLrc(lyric, windows1251.get(), {.words = true}),
-            "[ti:Song]\n[ar:\xD0\x90\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80]\n"
-            "[00:00.10]<00:00.10>\xD0\x9F\xD1\x80\xD0\xB8<00:00.20>\xD0\xB2\xD0\xB5\xD1\x82\n"
-            "[00:00.30]<00:00.30>\xD0\xBC\xD0\xB8\xD1\x80\n");
+  EXPECT_EQ(formats::Render(formats::Format::kLrc, formats::TranscodedCopy(lyric, windows1251.get()), {.words = true}),
+            "[ti:Song]\n[ar:\xD0\x90\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80]\n[length:00:03.30]\n"
+            "[00:00.10]<00:00.10>\xD0\x9F\xD1\x80\xD0\xB8<00:00.20>\xD0\xB2\xD0\xB5\xD1\x82<00:00.30>\n"
+            "[00:00.30]<00:00.30>\xD0\xBC\xD0\xB8\xD1\x80<00:03.30>\n");
 }
 
 TEST(Reader, CountsItsStepsAndIsFinishedOnce) {

@@ -11,6 +11,9 @@ import {unzipSync} from 'fflate';
 
 import * as page from './support.mjs';
 
+// The zip's names are checked as Info-ZIP unpacks them.
+page.requireTool('unzip', 'unzip');
+
 const kTrailer = '\r\n\r\n\r\n                <<<  This text was ripped with VERSLAB.  >>> \r\n\r\n';
 const kMiB = 1024 * 1024;
 

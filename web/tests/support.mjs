@@ -17,6 +17,16 @@ export const nativeTool = process.env.VERSLAB_TEST_TOOL || join(root, 'build', '
 const makeFiles = process.env.VERSLAB_MAKE_PAGE_FILES || join(root, 'build', 'web', 'make_page_files');
 const timedDump = process.env.VERSLAB_TIMED_DUMP || join(root, 'build', 'tests', 'support', 'timed_dump');
 
+// A program the tests run, with the Debian package that has it: missing, it
+// stops them at once by name rather than as a failed comparison.
+export function requireTool(tool, debianPackage) {
+  const found = tool.includes('/') ? existsSync(tool) :
+    (process.env.PATH || '').split(':').some((dir) => dir !== '' && existsSync(join(dir, tool)));
+  if (!found) throw new Error(`${tool} is missing: the page's tests need it (apt-get install ${debianPackage})`);
+}
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+requireTool(chromium, 'chromium');
+
 for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles, timedDump]) {
   if (!existsSync(needed)) throw new Error(`${needed} is missing: build the page and the native tool first`);
 }
@@ -88,7 +98,7 @@ export function launchBrowser(extraArgs = []) {
   // Chromium refuses to start its sandbox as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    executablePath: chromium,
     headless: true,
     args,
     // Picked files whose names go beyond ASCII reach the page only in a

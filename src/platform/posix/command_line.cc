@@ -1,12 +1,9 @@
 // The shell's words, as they came.
 #include "platform/posix/posix_host.h"
+#include "platform/posix/shared.h"
 
 namespace verslab {
 
-std::vector<std::string> PosixHost::Arguments() {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc_; ++i) args.emplace_back(argv_[i]);
-  return args;
-}
+std::vector<std::string> PosixHost::Arguments() { return posix::Arguments(argc_, argv_); }
 
 }  // namespace verslab

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/posix/posix_host.h"
+#include "platform/posix/shared.h"
 #include "platform/posix/write_all.h"
 
 namespace verslab {
@@ -26,13 +27,6 @@ std::atomic<bool> colourSet{false};
 std::string_view Env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
-    if (strncasecmp(text.data() + i, part.data(), part.size()) == 0) return true;
-  }
-  return false;
 }
 
 // A terminal that has no description, or says it is dumb, prints colour
@@ -67,15 +61,6 @@ ConsoleTraits OpenConsole(bool& colours) {
   traits.utf8Names = LocaleIsUtf8();
   colours = traits.terminal && TerminalShowsColours();
   return traits;
-}
-
-// The character set of the locale, as the C library would pick it: the
-// first of LC_ALL, LC_CTYPE and LANG that is set.
-bool LocaleIsUtf8() {
-  std::string_view locale = Env("LC_ALL");
-  if (locale.empty()) locale = Env("LC_CTYPE");
-  if (locale.empty()) locale = Env("LANG");
-  return ContainsNoCase(locale, "UTF-8") || ContainsNoCase(locale, "UTF8");
 }
 
 }  // namespace posix

@@ -1,5 +1,6 @@
 // The two files of a run on POSIX.
 #include "platform/posix/posix_host.h"
+#include "platform/posix/shared.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@ namespace verslab {
 namespace {
 
 using posix::OpenAnyLength;
+using posix::IdentityOf;
 using posix::StatAnyLength;
 
 int CloseFile(int& fd) {
@@ -26,10 +28,6 @@ int CloseFile(int& fd) {
 
 ErrorNumber Closed(int& fd) {
   return CloseFile(fd) == 0 ? errors::kNone : ErrorNumberFor(static_cast<std::uint32_t>(errno), Operation::kClose);
-}
-
-FileIdentity IdentityOf(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 // An exclusive lock on the whole file until it is closed, so that two runs

@@ -1,10 +1,11 @@
 // verslab-lrc's files, streams and breaks on POSIX.
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -12,43 +13,62 @@
 #include <cstring>
 
 #include "platform/posix/long_names.h"
-#include "platform/posix/posix_host.h"
 #include "platform/posix/posix_lrc_host.h"
+#include "platform/posix/shared.h"
 #include "platform/posix/write_all.h"
 
 namespace verslab {
 
 namespace {
 
-HostStatus Failed(int err) { return HostStatus::Failed(std::strerror(err)); }
+HostStatus Failed(int err) {
+  if (err == EEXIST) return HostStatus::Exists(std::strerror(err));
+  return HostStatus::Failed(std::strerror(err));
+}
 
 // The temporary file of the moment, for the break handlers: at most one
-// exists at a time, its folder and leaf owned by the Replacement that made
+// has a name at a time, its folder and leaf owned by the folder that made
 // it. The leaf is set last and taken first, so a handler never sees a leaf
 // with another file's folder.
 std::atomic<int> pendingFolder{AT_FDCWD};
 std::atomic<const char*> pendingLeaf{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
+// What a break writes to standard error before the end: two buffers, the
+// one shown to the handler never written while it is shown.
+struct StopText {
+  char bytes[256];
+  std::size_t size;
+};
+StopText stopTexts[2];
+std::atomic<const StopText*> stopText{nullptr};
+static_assert(std::atomic<const StopText*>::is_always_lock_free);
+
 constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Ignored, so that a closed pipe or a file size limit comes back from the
 // write as a message instead of killing the batch.
 constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 
-// Only what is safe in a handler: unlink, then the signal's own end, so that
-// a shell stops its loop too.
+// Only what is safe in a handler: unlink and write, then the signal's own
+// end, so that a shell stops its loop too.
 void OnStopSignal(int signal) {
   if (const char* leaf = pendingLeaf.exchange(nullptr)) unlinkat(pendingFolder.load(), leaf, 0);
+  if (const StopText* text = stopText.exchange(nullptr)) {
+    const std::string_view pieces[] = {{text->bytes, text->size}};
+    WriteAll(STDERR_FILENO, pieces);
+  }
   posix::DieBySignal(signal);
   _exit(128 + signal);
 }
 
-// Anything but a file, a folder or a link: a device, a pipe, a socket.
-bool IsDevice(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode); }
-
-FileIdentity IdentityOf(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  if (S_ISLNK(mode)) return EntryKind::kLink;
+  return EntryKind::kDevice;
 }
+
+bool IsDevice(mode_t mode) { return KindOf(mode) == EntryKind::kDevice; }
 
 class PosixTimedInput final : public TimedInput {
  public:
@@ -57,44 +77,24 @@ class PosixTimedInput final : public TimedInput {
   PosixTimedInput(const PosixTimedInput&) = delete;
   PosixTimedInput& operator=(const PosixTimedInput&) = delete;
 
-  HostStatus Read(std::span<std::uint8_t> into, std::size_t& got) override {
+  ReadResult Read(std::span<std::uint8_t> into) override {
     for (;;) {
       const ssize_t n = read(fd_, into.data(), into.size());
-      if (n >= 0) {
-        got = static_cast<std::size_t>(n);
-        return {};
-      }
-      if (errno != EINTR) return Failed(errno);
+      if (n >= 0) return {static_cast<std::size_t>(n), {}};
+      if (errno != EINTR) return {0, Failed(errno)};
     }
   }
-  const FileIdentity& identity() const { return identity_; }
+  FileIdentity Identity() const override { return identity_; }
 
  private:
   int fd_;
   FileIdentity identity_;
 };
 
-// Six letters from the clock, the process and a count: names that no two
-// batches in one folder are likely to pick at once, and O_EXCL settles it
-// when they do.
-std::string TemporaryLeaf(unsigned attempt) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::uint64_t mix = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
-                      (static_cast<std::uint64_t>(getpid()) << 40) ^ (attempt * 0x9E3779B97F4A7C15u);
-  std::string leaf = ".verslab-lrc-";
-  for (int i = 0; i < 6; ++i) {
-    mix = mix * 6364136223846793005u + 1442695040888963407u;
-    leaf += kLetters[(mix >> 33) % (sizeof kLetters - 1)];
-  }
-  return leaf;
-}
-
 // Writes to a descriptor of its own.
-class DescriptorOutput : public Replacement {
+template <typename Base>
+class DescriptorOutput : public Base {
  public:
-  DescriptorOutput() = default;
   explicit DescriptorOutput(int fd) : fd_(fd) {}
   ~DescriptorOutput() override {
     if (fd_ >= 0) close(fd_);
@@ -107,76 +107,171 @@ class DescriptorOutput : public Replacement {
     const int err = WriteAll(fd_, pieces);
     return err == 0 ? HostStatus() : Failed(err);
   }
-
- protected:
-  // 0, or the errno of a failed close.
-  int Close() {
+  HostStatus Close() override {
     const int closed = close(fd_);
     fd_ = -1;
-    return closed == 0 ? 0 : errno;
+    return closed == 0 ? HostStatus() : Failed(errno);
   }
-  int fd_ = -1;
+
+ protected:
+  int fd_;
 };
 
-class DeviceOutput final : public DescriptorOutput {
+// A folder open for the *at calls, and the temporary name in it that a
+// break removes.
+class FolderNames {
  public:
-  using DescriptorOutput::DescriptorOutput;
-  HostStatus Commit() override {
-    const int err = Close();
-    return err == 0 ? HostStatus() : Failed(err);
-  }
-};
-
-// The temporary file and the rename go through the target's folder, opened
-// once: a name of any length is reached, and the break handler needs no
-// more than unlinkat.
-class PosixReplacement final : public DescriptorOutput {
- public:
-  // Owns `folder`, a descriptor from OpenParentFolder; `target` is a leaf in it.
-  PosixReplacement(int folder, std::string target) : folder_(folder), target_(std::move(target)) {}
-  ~PosixReplacement() override {
+  // Owns `fd`, from OpenParentFolder.
+  explicit FolderNames(int fd) : fd_(fd) {}
+  ~FolderNames() {
+    Forget();
     if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (registered_ && !committed_) unlinkat(folder_, temporary_.c_str(), 0);
-    if (registered_) pendingLeaf = nullptr;
-    if (folder_ >= 0) close(folder_);
   }
-  PosixReplacement(const PosixReplacement&) = delete;
-  PosixReplacement& operator=(const PosixReplacement&) = delete;
+  FolderNames(const FolderNames&) = delete;
+  FolderNames& operator=(const FolderNames&) = delete;
 
-  // 0, or the errno of the failed open. The break handlers know the name
-  // before the file exists, so that no moment leaves it behind.
-  int Create(std::string temporary) {
-    temporary_ = std::move(temporary);
-    pendingFolder = folder_;
-    pendingLeaf = temporary_.c_str();
-    registered_ = true;
-    // The mode a new file gets (0666 less the umask), as the .lrc would.
-    fd_ = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd_ >= 0) return 0;
-    const int err = errno;
+  int fd() const { return fd_; }
+  const std::string& pending() const { return pending_; }
+  // Known to the break handlers before the file has the name, so that no
+  // moment leaves it behind.
+  void Remember(std::string_view leaf) {
+    Forget();
+    pending_ = leaf;
+    pendingFolder = fd_;
+    pendingLeaf = pending_.c_str();
+  }
+  void Forget() {
+    if (pending_.empty()) return;
     pendingLeaf = nullptr;
-    registered_ = false;
-    return err;
-  }
-
-  HostStatus Commit() override {
-    // On the disk before the rename, so that a crash of the system leaves
-    // the old file or the whole new one: the rename can reach the disk
-    // before the data it names. A file system that cannot sync says EINVAL.
-    if (fsync(fd_) != 0 && errno != EINVAL) return Failed(errno);
-    if (const int err = Close(); err != 0) return Failed(err);
-    if (renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) return Failed(errno);
-    committed_ = true;
-    return {};
+    pending_.clear();
   }
 
  private:
-  int folder_;
-  std::string target_;
-  std::string temporary_;
-  bool registered_ = false;
-  bool committed_ = false;
+  int fd_;
+  std::string pending_;
+};
+
+// The descriptor's own name in /proc, through which an unnamed file gets
+// one: AT_EMPTY_PATH would need a privilege before Linux 6.10.
+std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+class PosixNewFile final : public DescriptorOutput<NewFile> {
+ public:
+  PosixNewFile(int fd, FileIdentity identity, FolderNames& folder)
+      : DescriptorOutput(fd), identity_(identity), folder_(folder) {}
+  HostStatus Sync() override {
+    // A file system that cannot sync says EINVAL.
+    return fsync(fd_) == 0 || errno == EINVAL ? HostStatus() : Failed(errno);
+  }
+  HostStatus Link(std::string_view leaf, bool temporary) override {
+    const std::string name(leaf);
+    if (temporary) folder_.Remember(leaf);
+    if (linkat(AT_FDCWD, ProcName(fd_).c_str(), folder_.fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+    const int err = errno;
+    if (temporary) folder_.Forget();
+    return Failed(err);
+  }
+  FileIdentity Identity() const override { return identity_; }
+
+ private:
+  FileIdentity identity_;
+  FolderNames& folder_;
+};
+
+Opened<NewFile> NewFileOn(int fd, FolderNames& folder) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    return Opened<NewFile>::Failed(Failed(err));
+  }
+  return {std::make_unique<PosixNewFile>(fd, posix::IdentityOf(st), folder), {}};
+}
+
+// Every call through the folder opened once: a name of any length is
+// reached, and the break handler needs no more than unlinkat.
+class PosixFolder final : public TargetFolder {
+ public:
+  // Owns `fd`, from OpenParentFolder.
+  explicit PosixFolder(int fd) : names_(fd), fd_(fd) {}
+
+  Opened<NewFile> CreateUnnamed() override {
+#ifdef O_TMPFILE
+    // The mode a new file gets (0666 less the umask), as the .lrc would.
+    const int fd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      // A kernel or file system without unnamed files.
+      if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOENT) {
+        return Opened<NewFile>::Failed(HostStatus::Unsupported(std::strerror(err)));
+      }
+      return Opened<NewFile>::Failed(Failed(err));
+    }
+    // Without /proc (a chroot, a container) it could never get a name.
+    struct stat viaProc {};
+    struct stat own {};
+    if (stat(ProcName(fd).c_str(), &viaProc) != 0 || fstat(fd, &own) != 0 || viaProc.st_ino != own.st_ino) {
+      close(fd);
+      return Opened<NewFile>::Failed(HostStatus::Unsupported("no /proc/self/fd"));
+    }
+    return NewFileOn(fd, names_);
+#else
+    return Opened<NewFile>::Failed(HostStatus::Unsupported("no unnamed files"));
+#endif
+  }
+
+  Opened<NewFile> CreateNamed(std::string_view leaf) override {
+    names_.Remember(leaf);
+    const int fd = openat(fd_, names_.pending().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      names_.Forget();
+      return Opened<NewFile>::Failed(Failed(err));
+    }
+    return NewFileOn(fd, names_);
+  }
+
+  HostStatus Rename(std::string_view from, std::string_view to, bool replace) override {
+    const std::string source(from);
+    const std::string target(to);
+    if (replace) {
+      if (renameat(fd_, source.c_str(), fd_, target.c_str()) != 0) return Failed(errno);
+    } else if (HostStatus s = RenameNoReplace(source, target); !s.ok()) {
+      return s;
+    }
+    if (source == names_.pending()) names_.Forget();
+    return {};
+  }
+
+  void Remove(std::string_view leaf) override {
+    const std::string name(leaf);
+    unlinkat(fd_, name.c_str(), 0);
+    if (name == names_.pending()) names_.Forget();
+  }
+
+ private:
+  HostStatus RenameNoReplace(const std::string& source, const std::string& target) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(fd_, source.c_str(), fd_, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+    // A file system without it says EINVAL; a kernel without it, ENOSYS.
+    if (errno != EINVAL && errno != ENOSYS) return Failed(errno);
+#endif
+    // A link never replaces either; then the temporary name goes.
+    if (linkat(fd_, source.c_str(), fd_, target.c_str(), 0) == 0) {
+      unlinkat(fd_, source.c_str(), 0);
+      return {};
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return Failed(errno);
+    // A file system with neither (FAT): the look and the rename as close
+    // together as they can be.
+    struct stat st {};
+    if (fstatat(fd_, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return Failed(EEXIST);
+    if (renameat(fd_, source.c_str(), fd_, target.c_str()) != 0) return Failed(errno);
+    return {};
+  }
+
+  FolderNames names_;
+  int fd_;  // names_'s
 };
 
 }  // namespace
@@ -184,54 +279,31 @@ class PosixReplacement final : public DescriptorOutput {
 PosixLrcHost::PosixLrcHost(int argc, char** argv) : argc_(argc), argv_(argv) {
   for (const int s : kStopSignals) posix::InstallHandler(s, OnStopSignal, kStopSignals);
   for (const int s : kIgnoredSignals) posix::InstallHandler(s, SIG_IGN, kStopSignals);
-  errorsOnTerminal_ = isatty(STDERR_FILENO) == 1;
-  utf8Names_ = posix::LocaleIsUtf8();
+  errorTraits_.terminal = isatty(STDERR_FILENO) == 1;
+  errorTraits_.utf8Names = posix::LocaleIsUtf8();
 }
 
-std::vector<std::string> PosixLrcHost::Arguments() {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc_; ++i) args.emplace_back(argv_[i]);
-  return args;
-}
+std::vector<std::string> PosixLrcHost::Arguments() { return posix::Arguments(argc_, argv_); }
 
-HostStatus PosixLrcHost::OpenInput(const std::string& name, std::unique_ptr<TimedInput>& input) {
+Opened<TimedInput> PosixLrcHost::OpenInput(const std::string& name) {
   const int fd = posix::OpenAnyLength(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return Failed(errno);
+  if (fd < 0) return Opened<TimedInput>::Failed(Failed(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     close(fd);
-    return Failed(err);
+    return Opened<TimedInput>::Failed(Failed(err));
   }
-  input = std::make_unique<PosixTimedInput>(fd, IdentityOf(st));
-  return {};
+  return {std::make_unique<PosixTimedInput>(fd, posix::IdentityOf(st)), {}};
 }
 
-TargetEntry PosixLrcHost::LookUp(const std::string& target, const TimedInput& input, bool followLinks) {
+Entry PosixLrcHost::LookUp(const std::string& name, bool followLinks) {
   struct stat entry {};
   // A link that leads nowhere is still something that a rename would lose.
-  if (posix::StatAnyLength(target, &entry, AT_SYMLINK_NOFOLLOW) != 0) return TargetEntry::kNone;
+  if (posix::StatAnyLength(name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return {};
   struct stat led {};
-  const bool leads = posix::StatAnyLength(target, &led) == 0;
-  if (leads && IdentityOf(led) == static_cast<const PosixTimedInput&>(input).identity()) {
-    return TargetEntry::kTheInput;
-  }
-  const struct stat& seen = followLinks && leads ? led : entry;
-  return IsDevice(seen.st_mode) ? TargetEntry::kDevice : TargetEntry::kExisting;
-}
-
-HostStatus PosixLrcHost::CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) {
-  const int folder = posix::OpenParentFolder(target);
-  if (folder == -1) return Failed(errno);
-  auto made = std::make_unique<PosixReplacement>(folder, target.substr(target.rfind('/') + 1));
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const int err = made->Create(TemporaryLeaf(attempt));
-    if (err == EEXIST) continue;
-    if (err != 0) return Failed(err);
-    replacement = std::move(made);
-    return {};
-  }
-  return Failed(EEXIST);
+  const bool leads = posix::StatAnyLength(name, &led) == 0;
+  return {KindOf((followLinks && leads ? led : entry).st_mode), leads ? posix::IdentityOf(led) : FileIdentity{}};
 }
 
 std::string PosixLrcHost::FollowLinks(const std::string& name) {
@@ -245,19 +317,24 @@ std::string PosixLrcHost::FollowLinks(const std::string& name) {
   return file;
 }
 
-HostStatus PosixLrcHost::OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) {
-  // Never created or cut short: only what LookUp found is opened. A pipe
-  // waits here for its reader, as a shell's ">" does.
-  const int fd = posix::OpenAnyLength(target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd == -1) return Failed(errno);
+FolderOf PosixLrcHost::OpenFolderOf(const std::string& name) {
+  const int folder = posix::OpenParentFolder(name);
+  if (folder == -1) return {nullptr, {}, Failed(errno)};
+  return {std::make_unique<PosixFolder>(folder), name.substr(name.rfind('/') + 1), {}};
+}
+
+Opened<Sink> PosixLrcHost::OpenDevice(const std::string& name) {
+  // Never created or cut short. A pipe waits here for its reader, as a
+  // shell's ">" does.
+  const int fd = posix::OpenAnyLength(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd == -1) return Opened<Sink>::Failed(Failed(errno));
   struct stat st {};
   // Made a file since the look: a file is only ever replaced whole.
   if (fstat(fd, &st) != 0 || !IsDevice(st.st_mode)) {
     close(fd);
-    return Failed(EEXIST);
+    return Opened<Sink>::Failed(Failed(EEXIST));
   }
-  device = std::make_unique<DeviceOutput>(fd);
-  return {};
+  return {std::make_unique<DescriptorOutput<Sink>>(fd), {}};
 }
 
 HostStatus PosixLrcHost::WriteStandardOutput(std::string_view bytes) {
@@ -266,8 +343,17 @@ HostStatus PosixLrcHost::WriteStandardOutput(std::string_view bytes) {
   return err == 0 ? HostStatus() : Failed(err);
 }
 
-void PosixLrcHost::WriteError(std::span<const std::string_view> pieces) {
-  WriteAll(STDERR_FILENO, pieces);
+void PosixLrcHost::WriteError(std::span<const std::string_view> pieces) { WriteAll(STDERR_FILENO, pieces); }
+
+void PosixLrcHost::WriteOnStop(std::string_view text) {
+  if (text.empty()) {
+    stopText = nullptr;
+    return;
+  }
+  StopText& spare = stopText.load() == &stopTexts[0] ? stopTexts[1] : stopTexts[0];
+  spare.size = std::min(text.size(), sizeof spare.bytes);
+  std::memcpy(spare.bytes, text.data(), spare.size);
+  stopText = &spare;
 }
 
 }  // namespace verslab

@@ -77,18 +77,8 @@ static_assert(std::atomic<bool>::is_always_lock_free, "touched by a signal handl
 void RestoreStartingColour();
 
 void InstallBreakHandlers();
-// `handler` for `signal`, with `masked` blocked while it runs and system
-// calls restarted after it; a signal the process was started with ignored
-// (nohup, a background job) stays ignored unless `handler` ignores it too.
-void InstallHandler(int signal, void (*handler)(int), std::span<const int> masked);
-// Ends the process by `signal` itself, with its default action; returns
-// only where that action is to go on. Async-signal-safe.
-void DieBySignal(int signal);
 // The console's traits, and whether it shows colours.
 ConsoleTraits OpenConsole(bool& colours);
-// Whether the locale's character set is UTF-8, as the C library would pick
-// the locale: the first of LC_ALL, LC_CTYPE and LANG that is set.
-bool LocaleIsUtf8();
 
 }  // namespace posix
 

@@ -12,6 +12,7 @@
 
 #include "rules/numbers.h"
 #include "platform/posix/posix_host.h"
+#include "platform/posix/shared.h"
 
 namespace verslab {
 
@@ -35,30 +36,6 @@ void OnBreakKey(int) { posix::breakKeyPressed = true; }
 void Install(int signal, void (*handler)(int)) { posix::InstallHandler(signal, handler, kStopSignals); }
 
 }  // namespace
-
-void posix::InstallHandler(int signal, void (*handler)(int), std::span<const int> masked) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (const int s : masked) sigaddset(&action.sa_mask, s);
-  action.sa_flags = SA_RESTART;  // a break key never shows up as EINTR
-  struct sigaction inherited {};
-  if (sigaction(signal, nullptr, &inherited) != 0) return;
-  if (handler != SIG_IGN && inherited.sa_handler == SIG_IGN) return;
-  sigaction(signal, &action, nullptr);
-}
-
-void posix::DieBySignal(int signal) {
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
-}
 
 void posix::InstallBreakHandlers() {
   for (const int s : kStopSignals) Install(s, OnStopSignal);

@@ -23,17 +23,8 @@ ErrorNumber Closed(void*& file) { return CloseFile(file) ? errors::kNone : LastE
 // A device or a pipe has no identity: it cannot be the input file.
 constexpr FileIdentity kNoIdentity{};
 
-struct FileFacts {
-  FileIdentity identity = kNoIdentity;
-  bool directory = false;
-};
-
-FileFacts FactsOf(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return {};
-  return {{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow},
-          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
-}
+using win32::FactsOf;
+using win32::FileFacts;
 
 // An exclusive lock on the whole file until it is closed, so that two runs
 // writing one lyric file take turns. A file system that keeps no locks lets

@@ -1,8 +1,10 @@
 // verslab-lrc's files, streams and breaks on Windows.
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 
-#include "platform/win32/internal.h"
+#include "platform/win32/shared.h"
 #include "platform/win32/win32_lrc_host.h"
 #include "platform/win32/windows_api.h"
 
@@ -25,13 +27,23 @@ HostStatus Failed(DWORD code) {
                              reason.back() == '.')) {
     reason.pop_back();
   }
+  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return HostStatus::Exists(reason);
   return HostStatus::Failed(reason);
 }
 
 HostStatus LastFailed() { return Failed(GetLastError()); }
 
-// The temporary file of the moment, for the break handler's thread.
+// The temporary file of the moment, and what a break writes before the
+// end, for the break handler's thread.
 std::atomic<const wchar_t*> pendingTemporary{nullptr};
+struct StopText {
+  char bytes[256];
+  std::size_t size;
+};
+StopText stopTexts[2];
+std::atomic<const StopText*> stopText{nullptr};
+
+void WriteBytes(HANDLE handle, std::string_view text);
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
@@ -41,6 +53,9 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
       // The file was opened sharing deletion: it goes as its handle closes
       // with the process, whatever the main thread is doing.
       if (const wchar_t* temporary = pendingTemporary.exchange(nullptr)) DeleteFileW(temporary);
+      if (const StopText* text = stopText.exchange(nullptr)) {
+        WriteBytes(GetStdHandle(STD_ERROR_HANDLE), {text->bytes, text->size});
+      }
       TerminateProcess(GetCurrentProcess(), kControlCExit);
       return TRUE;
     default:
@@ -54,45 +69,33 @@ bool IsDevice(HANDLE file) {
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
 }
 
-bool IdentityOf(HANDLE file, FileIdentity& identity, bool& directory) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return false;
-  identity = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-  directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  return true;
-}
-
 class Win32TimedInput final : public TimedInput {
  public:
-  Win32TimedInput(HANDLE file, FileIdentity identity, bool known) : file_(file), identity_(identity), known_(known) {}
+  Win32TimedInput(HANDLE file, FileIdentity identity) : file_(file), identity_(identity) {}
   ~Win32TimedInput() override { CloseHandle(file_); }
   Win32TimedInput(const Win32TimedInput&) = delete;
   Win32TimedInput& operator=(const Win32TimedInput&) = delete;
 
-  HostStatus Read(std::span<std::uint8_t> into, std::size_t& got) override {
+  ReadResult Read(std::span<std::uint8_t> into) override {
     DWORD read = 0;
-    got = 0;
     if (!ReadFile(file_, into.data(), static_cast<DWORD>(into.size()), &read, nullptr)) {
       const DWORD err = GetLastError();
       // A pipe whose writer has gone is at its end.
-      return err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF ? HostStatus() : Failed(err);
+      return {0, err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF ? HostStatus() : Failed(err)};
     }
-    got = read;
-    return {};
+    return {read, {}};
   }
-  // A pipe or a device has no identity: no name can lead to it.
-  bool Is(const FileIdentity& other) const { return known_ && identity_ == other; }
+  FileIdentity Identity() const override { return identity_; }
 
  private:
   HANDLE file_;
   FileIdentity identity_;
-  bool known_;
 };
 
 // Writes to a handle of its own.
-class HandleOutput : public Replacement {
+template <typename Base>
+class HandleOutput : public Base {
  public:
-  HandleOutput() = default;
   explicit HandleOutput(HANDLE file) : file_(file) {}
   ~HandleOutput() override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
@@ -109,92 +112,88 @@ class HandleOutput : public Replacement {
     }
     return {};
   }
-
- protected:
-  bool Close() {
+  HostStatus Close() override {
     const BOOL closed = CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
-    return closed != 0;
+    return closed ? HostStatus() : LastFailed();
   }
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+
+ protected:
+  HANDLE file_;
 };
 
-class DeviceOutput final : public HandleOutput {
+class Win32NewFile final : public HandleOutput<NewFile> {
  public:
-  using HandleOutput::HandleOutput;
-  HostStatus Commit() override { return Close() ? HostStatus() : LastFailed(); }
+  Win32NewFile(HANDLE file, FileIdentity identity) : HandleOutput(file), identity_(identity) {}
+  HostStatus Sync() override { return FlushFileBuffers(file_) ? HostStatus() : LastFailed(); }
+  // Windows has no unnamed files, so none is ever given a name.
+  HostStatus Link(std::string_view, bool) override { return Failed(ERROR_NOT_SUPPORTED); }
+  FileIdentity Identity() const override { return identity_; }
+
+ private:
+  FileIdentity identity_;
 };
 
-class Win32Replacement final : public HandleOutput {
+// Names under the folder's full system path, so that a name of any length
+// is reached.
+class Win32Folder final : public TargetFolder {
  public:
-  Win32Replacement(std::wstring temporary, std::wstring target)
-      : temporary_(std::move(temporary)), target_(std::move(target)) {}
-  ~Win32Replacement() override {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-    if (registered_ && !committed_) DeleteFileW(temporary_.c_str());
-    if (registered_) pendingTemporary = nullptr;
-  }
-  Win32Replacement(const Win32Replacement&) = delete;
-  Win32Replacement& operator=(const Win32Replacement&) = delete;
+  explicit Win32Folder(std::wstring folder) : folder_(std::move(folder)) {}
+  ~Win32Folder() override { Forget(); }
+  Win32Folder(const Win32Folder&) = delete;
+  Win32Folder& operator=(const Win32Folder&) = delete;
 
-  // ERROR_SUCCESS, or why the file could not be made. The break handler
-  // knows the name before the file exists.
-  DWORD Create() {
-    pendingTemporary = temporary_.c_str();
-    registered_ = true;
-    file_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file_ != INVALID_HANDLE_VALUE) return ERROR_SUCCESS;
-    const DWORD err = GetLastError();
-    pendingTemporary = nullptr;
-    registered_ = false;
-    return err;
+  Opened<NewFile> CreateUnnamed() override {
+    return Opened<NewFile>::Failed(HostStatus::Unsupported("no unnamed files"));
   }
 
-  HostStatus Commit() override {
-    // On the disk before the rename, as on POSIX: a crash leaves the old
-    // file or the whole new one.
-    if (!FlushFileBuffers(file_)) return LastFailed();
-    if (!Close()) return LastFailed();
-    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return LastFailed();
+  Opened<NewFile> CreateNamed(std::string_view leaf) override {
+    // Known to the break handler before the file exists.
+    pending_ = Path(leaf);
+    pendingTemporary = pending_.c_str();
+    const HANDLE file = CreateFileW(pending_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD err = GetLastError();
+      Forget();
+      return Opened<NewFile>::Failed(Failed(err));
     }
-    committed_ = true;
+    return {std::make_unique<Win32NewFile>(file, win32::FactsOf(file).identity), {}};
+  }
+
+  HostStatus Rename(std::string_view from, std::string_view to, bool replace) override {
+    const std::wstring source = Path(from);
+    // Without MOVEFILE_REPLACE_EXISTING the move fails where the name is
+    // taken at that moment.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!MoveFileExW(source.c_str(), Path(to).c_str(), flags)) return LastFailed();
+    if (source == pending_) Forget();
     return {};
   }
 
- private:
-  std::wstring temporary_;
-  std::wstring target_;
-  bool registered_ = false;
-  bool committed_ = false;
-};
-
-std::wstring TemporaryLeaf(unsigned attempt) {
-  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  std::uint64_t mix = static_cast<std::uint64_t>(now.QuadPart) ^ (std::uint64_t{GetCurrentProcessId()} << 40) ^
-                      (attempt * 0x9E3779B97F4A7C15u);
-  std::wstring leaf = L".verslab-lrc-";
-  for (int i = 0; i < 6; ++i) {
-    mix = mix * 6364136223846793005u + 1442695040888963407u;
-    leaf += kLetters[(mix >> 33) % (std::size(kLetters) - 1)];
+  void Remove(std::string_view leaf) override {
+    const std::wstring name = Path(leaf);
+    DeleteFileW(name.c_str());
+    if (name == pending_) Forget();
   }
-  return leaf;
-}
 
-bool IsConsole(HANDLE handle) {
-  DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
-}
+ private:
+  std::wstring Path(std::string_view leaf) const { return folder_ + win32::WideFromWtf8(leaf); }
+  void Forget() {
+    if (pending_.empty()) return;
+    pendingTemporary = nullptr;
+    pending_.clear();
+  }
+
+  std::wstring folder_;  // ends in a separator, or empty for the current folder
+  std::wstring pending_;
+};
 
 // UTF-16 on a console window, so that a name shows as typed; the bytes
 // themselves anywhere else.
 bool WriteText(HANDLE handle, std::string_view text) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
-  if (IsConsole(handle)) {
+  if (win32::IsConsole(handle)) {
     std::wstring wide;
     for (std::size_t pos = 0; pos < text.size();) {
       wchar_t units[2];
@@ -217,87 +216,87 @@ bool WriteText(HANDLE handle, std::string_view text) {
   return true;
 }
 
+// The stop text holds blanks and line returns alone, which need no memory
+// on a console either.
+void WriteBytes(HANDLE handle, std::string_view text) {
+  DWORD put = 0;
+  if (win32::IsConsole(handle)) {
+    wchar_t wide[sizeof StopText::bytes];
+    for (std::size_t i = 0; i < text.size(); ++i) wide[i] = static_cast<unsigned char>(text[i]);
+    WriteConsoleW(handle, wide, static_cast<DWORD>(text.size()), &put, nullptr);
+  } else {
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+  }
+}
+
 }  // namespace
 
 Win32LrcHost::Win32LrcHost(int, char**) {
-  // A drive that is not ready fails the call at once, without the system's
-  // own prompt.
-  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
+  win32::FailCriticalErrorsAtOnce();
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-  errorsOnConsole_ = IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+  errorTraits_.terminal = win32::IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+  errorTraits_.utf8Names = true;
 }
 
 std::vector<std::string> Win32LrcHost::Arguments() { return win32::SplitCommandLine(GetCommandLineW()); }
 
-HostStatus Win32LrcHost::OpenInput(const std::string& name, std::unique_ptr<TimedInput>& input) {
+Opened<TimedInput> Win32LrcHost::OpenInput(const std::string& name) {
   // Sharing read access only: nothing writes to the input while it is read.
   const HANDLE file = CreateFileW(win32::SystemPath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastFailed();
-  FileIdentity identity;
-  bool directory = false;
-  const bool known = IdentityOf(file, identity, directory);
-  if (directory) {
+  if (file == INVALID_HANDLE_VALUE) return Opened<TimedInput>::Failed(LastFailed());
+  const win32::FileFacts facts = win32::FactsOf(file);
+  if (facts.directory) {
     CloseHandle(file);
-    return Failed(ERROR_DIRECTORY);
+    return Opened<TimedInput>::Failed(Failed(ERROR_DIRECTORY));
   }
-  input = std::make_unique<Win32TimedInput>(file, identity, known);
-  return {};
+  return {std::make_unique<Win32TimedInput>(file, facts.identity), {}};
 }
 
-TargetEntry Win32LrcHost::LookUp(const std::string& target, const TimedInput& input, bool followLinks) {
-  const std::wstring path = win32::SystemPath(target);
+Entry Win32LrcHost::LookUp(const std::string& name, bool followLinks) {
+  const std::wstring path = win32::SystemPath(name);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD err = GetLastError();
-    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return TargetEntry::kNone;
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return {};
   }
+  const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   // Attributes alone: this opens even what the input's sharing keeps from
   // being opened for writing.
   const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return TargetEntry::kExisting;
-  FileIdentity identity;
-  bool directory = false;
-  const bool known = IdentityOf(file, identity, directory);
+  if (file == INVALID_HANDLE_VALUE) return {link ? EntryKind::kLink : EntryKind::kFile, {}};
+  const win32::FileFacts facts = win32::FactsOf(file);
   const bool device = IsDevice(file);
   CloseHandle(file);
-  if (known && static_cast<const Win32TimedInput&>(input).Is(identity)) return TargetEntry::kTheInput;
-  const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  return device && (followLinks || !link) ? TargetEntry::kDevice : TargetEntry::kExisting;
+  EntryKind kind = facts.directory ? EntryKind::kFolder : device ? EntryKind::kDevice : EntryKind::kFile;
+  if (link && !followLinks) kind = EntryKind::kLink;
+  return {kind, facts.identity};
 }
 
 // Windows opens a file through its links itself; a link given as -o is
 // replaced, as in a made name's place.
 std::string Win32LrcHost::FollowLinks(const std::string& name) { return name; }
 
-HostStatus Win32LrcHost::OpenDevice(const std::string& target, std::unique_ptr<Replacement>& device) {
-  const HANDLE file = CreateFileW(win32::SystemPath(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+FolderOf Win32LrcHost::OpenFolderOf(const std::string& name) {
+  const std::wstring path = win32::SystemPath(name);
+  const std::size_t slash = path.find_last_of(L"\\/");
+  std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+  std::string leaf = win32::Wtf8FromWide(slash == std::wstring::npos ? path : path.substr(slash + 1));
+  return {std::make_unique<Win32Folder>(std::move(folder)), std::move(leaf), {}};
+}
+
+Opened<Sink> Win32LrcHost::OpenDevice(const std::string& name) {
+  const HANDLE file = CreateFileW(win32::SystemPath(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastFailed();
+  if (file == INVALID_HANDLE_VALUE) return Opened<Sink>::Failed(LastFailed());
   // Made a file since the look: a file is only ever replaced whole.
   if (!IsDevice(file)) {
     CloseHandle(file);
-    return Failed(ERROR_FILE_EXISTS);
+    return Opened<Sink>::Failed(Failed(ERROR_FILE_EXISTS));
   }
-  device = std::make_unique<DeviceOutput>(file);
-  return {};
-}
-
-HostStatus Win32LrcHost::CreateReplacement(const std::string& target, std::unique_ptr<Replacement>& replacement) {
-  const std::wstring path = win32::SystemPath(target);
-  const std::size_t slash = path.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    auto made = std::make_unique<Win32Replacement>(folder + TemporaryLeaf(attempt), path);
-    const DWORD err = made->Create();
-    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
-    if (err != ERROR_SUCCESS) return Failed(err);
-    replacement = std::move(made);
-    return {};
-  }
-  return Failed(ERROR_FILE_EXISTS);
+  return {std::make_unique<HandleOutput<Sink>>(file), {}};
 }
 
 HostStatus Win32LrcHost::WriteStandardOutput(std::string_view bytes) {
@@ -308,6 +307,17 @@ void Win32LrcHost::WriteError(std::span<const std::string_view> pieces) {
   std::string text;
   for (const std::string_view piece : pieces) text.append(piece);
   WriteText(GetStdHandle(STD_ERROR_HANDLE), text);
+}
+
+void Win32LrcHost::WriteOnStop(std::string_view text) {
+  if (text.empty()) {
+    stopText = nullptr;
+    return;
+  }
+  StopText& spare = stopText.load() == &stopTexts[0] ? stopTexts[1] : stopTexts[0];
+  spare.size = std::min(text.size(), sizeof spare.bytes);
+  std::memcpy(spare.bytes, text.data(), spare.size);
+  stopText = &spare;
 }
 
 }  // namespace verslab

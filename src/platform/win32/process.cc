@@ -34,9 +34,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 }  // namespace win32
 
 Win32Host::Win32Host(int, char**) {
-  // A drive that is not ready or a write-protected disk fails the call at
-  // once, without the system's own prompt.
-  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
+  win32::FailCriticalErrorsAtOnce();
   SetConsoleCtrlHandler(win32::OnConsoleControl, TRUE);
   traits_ = win32::OpenConsole();
 }
@@ -47,8 +45,8 @@ Win32Host::Win32Host(int, char**) {
 // break handler, whose thread may be running.
 void Win32Host::EndProcess(int status) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status & 0xFF));
-  // Not reached: a process that terminates itself does not come back.
-  ::ExitProcess(static_cast<UINT>(status & 0xFF));
+  // A process that terminates itself does not come back.
+  __builtin_unreachable();
 }
 
 }  // namespace verslab

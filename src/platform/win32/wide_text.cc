@@ -1,7 +1,7 @@
 // Names between the tool's UTF-8 (WTF-8) strings and the system's UTF-16.
 #include <string>
 
-#include "platform/win32/internal.h"
+#include "platform/win32/shared.h"
 #include "platform/win32/windows_api.h"
 
 namespace verslab::win32 {

@@ -1,8 +1,14 @@
+// The LRC text: stamps, tags, the enhanced form, and the words converted
+// to clean UTF-8 on their way in.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "formats/format.h"
+#include "formats/transcoded_copy.h"
+#include "hand_lyric.h"
 #include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 
@@ -14,38 +20,29 @@
 namespace verslab::timed {
 namespace {
 
-// A line of syllables, stamped as its first, or a paragraph break.
-struct HandLine {
-  std::vector<Syllable> syllables;
-  std::uint32_t centiseconds = syllables.empty() ? 0 : syllables.front().centiseconds;
-};
+using formats::testing::Clear;
+using formats::testing::HandLine;
+using formats::testing::Line;
+using formats::testing::Lyric;
 
-HandLine Line(std::vector<Syllable> syllables) { return {std::move(syllables)}; }
-HandLine Paragraph(std::uint32_t centiseconds) { return {{}, centiseconds}; }
-
-TimedLyric Lyric(const std::vector<HandLine>& lines, std::string title = "", std::string artist = "") {
-  TimedLyric lyric;
-  lyric.source = WordSource::kTextEvents;
-  lyric.titleBytes = std::move(title);
-  lyric.artistBytes = std::move(artist);
-  for (const HandLine& line : lines) lyric.lines.Add(line.centiseconds, 1, line.syllables);
-  return lyric;
-}
+HandLine Paragraph(std::uint32_t centiseconds) { return Clear(centiseconds); }
 
 std::string Plain(const TimedLyric& lyric, Transcoder* transcoder = nullptr) {
-  return RenderLrc(lyric, transcoder, {});
+  return formats::Render(formats::Format::kLrc, formats::TranscodedCopy(lyric, transcoder), {});
 }
 
 std::string Words(const TimedLyric& lyric, Transcoder* transcoder = nullptr) {
-  return RenderLrc(lyric, transcoder, {.words = true});
+  return formats::Render(formats::Format::kLrc, formats::TranscodedCopy(lyric, transcoder), {.words = true});
 }
 
 TEST(LrcText, StampsTagsAndParagraphs) {
-  const TimedLyric lyric = Lyric({Line({{1234, "Hel"}, {1260, "lo"}}), Paragraph(1300), Line({{6000, "Bye"}})},
-                                 "Song", "Singer");
-  EXPECT_EQ(Plain(lyric), "[ti:Song]\n[ar:Singer]\n[00:12.34]Hello\n[00:13.00]\n[01:00.00]Bye\n");
+  const TimedLyric lyric = Lyric(
+      {Line({{1234, "Hel"}, {1260, "lo"}}), Paragraph(1300), Line({{6000, "Bye"}}), Clear(6150)}, "Song", "Singer", 6500);
+  EXPECT_EQ(Plain(lyric),
+            "[ti:Song]\n[ar:Singer]\n[length:01:05.00]\n[00:12.34]Hello\n[00:13.00]\n[01:00.00]Bye\n[01:01.50]\n");
   EXPECT_EQ(Words(lyric),
-            "[ti:Song]\n[ar:Singer]\n[00:12.34]<00:12.34>Hel<00:12.60>lo\n[00:13.00]\n[01:00.00]<01:00.00>Bye\n");
+            "[ti:Song]\n[ar:Singer]\n[length:01:05.00]\n[00:12.34]<00:12.34>Hel<00:12.60>lo<00:13.00>\n[00:13.00]\n"
+            "[01:00.00]<01:00.00>Bye<01:01.50>\n[01:01.50]\n");
 }
 
 // The lines are views into one store: a line taken on its own, even a
@@ -65,30 +62,33 @@ TEST(LrcText, ALinesSyllablesReadFromTheStore) {
 }
 
 TEST(LrcText, MinutesPassNinetyNine) {
-  const TimedLyric lyric = Lyric({Line({{599999, "a"}}), Line({{600000, "b"}}), Line({{4294967295u, "c"}})});
-  EXPECT_EQ(Plain(lyric), "[99:59.99]a\n[100:00.00]b\n[715827:52.95]c\n");
+  const TimedLyric lyric =
+      Lyric({Line({{599999, "a"}}), Line({{600000, "b"}}), Line({{4294967295u, "c"}}), Clear(4294967295u)});
+  EXPECT_EQ(Plain(lyric), "[length:715827:52.95]\n[99:59.99]a\n[100:00.00]b\n[715827:52.95]c\n[715827:52.95]\n");
 }
 
 TEST(LrcText, BlanksStayBeforeTheStampOfTheirWord) {
-  const TimedLyric lyric = Lyric({Line({{100, "one"}, {150, " two"}, {200, " "}, {250, "three "}})});
-  EXPECT_EQ(Words(lyric), "[00:01.00]<00:01.00>one <00:01.50>two <00:02.50>three \n");
+  const TimedLyric lyric = Lyric({Line({{100, "one"}, {150, " two"}, {200, " "}, {250, "three "}}), Clear(300)});
+  EXPECT_EQ(Words(lyric), "[length:00:03.00]\n[00:01.00]<00:01.00>one <00:01.50>two <00:02.50>three <00:03.00>\n[00:03.00]\n");
 }
 
 TEST(LrcText, TagsWithoutWordsAreLeftOut) {
-  EXPECT_EQ(Plain(Lyric({Line({{0, "a"}})}, " ", "\r")), "[00:00.00]a\n");
-  EXPECT_EQ(Plain(Lyric({Line({{0, "a"}})}, "Song\r", "")), "[ti:Song]\n[00:00.00]a\n");
+  EXPECT_EQ(Plain(Lyric({Line({{0, "a"}}), Clear(1)}, " ", "\r")), "[length:00:00.01]\n[00:00.00]a\n[00:00.01]\n");
+  EXPECT_EQ(Plain(Lyric({Line({{0, "a"}}), Clear(1)}, "Song\r", "")),
+            "[ti:Song]\n[length:00:00.01]\n[00:00.00]a\n[00:00.01]\n");
 }
 
 TEST(LrcText, ControlCharactersNeverReachTheText) {
-  const TimedLyric lyric = Lyric({Line({{0, std::string("a\0b\rc\nd\x1B\x7F" "e\tf", 12)}, {10, "\xC2\x85g"}})});
-  EXPECT_EQ(Plain(lyric), "[00:00.00]abcde fg\n");
+  const std::string controls("a\0b\rc\nd\x1B\x7F" "e\tf", 12);
+  const TimedLyric lyric = Lyric({Line({{0, controls}, {10, "\xC2\x85g"}}), Clear(20)});
+  EXPECT_EQ(Plain(lyric), "[length:00:00.20]\n[00:00.00]abcde fg\n[00:00.20]\n");
 }
 
 TEST(LrcText, ACharacterSplitBetweenSyllablesGoesWithItsFirst) {
   // "né" with the é's two bytes in two events, then "e".
-  const TimedLyric lyric = Lyric({Line({{0, "n\xC3"}, {10, "\xA9"}, {20, "e"}})});
-  EXPECT_EQ(Plain(lyric), "[00:00.00]n\xC3\xA9" "e\n");
-  EXPECT_EQ(Words(lyric), "[00:00.00]<00:00.00>n\xC3\xA9<00:00.20>e\n");
+  const TimedLyric lyric = Lyric({Line({{0, "n\xC3"}, {10, "\xA9"}, {20, "e"}}), Clear(30)});
+  EXPECT_EQ(Plain(lyric), "[length:00:00.30]\n[00:00.00]n\xC3\xA9" "e\n[00:00.30]\n");
+  EXPECT_EQ(Words(lyric), "[length:00:00.30]\n[00:00.00]<00:00.00>n\xC3\xA9<00:00.20>e<00:00.30>\n[00:00.30]\n");
 }
 
 struct EncodingCase {
@@ -96,6 +96,7 @@ struct EncodingCase {
   const char* encoding;  // of the built-in tables; "" for none
   std::string words;
   std::string lrc;
+  friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Encoding : public ::testing::TestWithParam<EncodingCase> {};
@@ -104,7 +105,8 @@ TEST_P(Encoding, WordsBecomeUtf8) {
   const EncodingCase& c = GetParam();
   auto transcoder = BuiltInTranscoder(c.encoding);
   ASSERT_EQ(transcoder == nullptr, std::string(c.encoding).empty());
-  EXPECT_EQ(Plain(Lyric({Line({{0, c.words}})}), transcoder.get()), "[00:00.00]" + c.lrc + "\n");
+  EXPECT_EQ(Plain(Lyric({Line({{0, c.words}}), Clear(1)}), transcoder.get()),
+            "[length:00:00.01]\n[00:00.00]" + c.lrc + "\n[00:00.01]\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,6 +167,7 @@ struct Utf8Case {
   std::string text;
   bool valid;
   std::string clean;
+  friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf8 : public ::testing::TestWithParam<Utf8Case> {};

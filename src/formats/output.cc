@@ -1,0 +1,57 @@
+#include "formats/output.h"
+
+#include <algorithm>
+
+#include "formats/lyric_fields.h"
+
+namespace verslab::formats::detail {
+
+void AppendNumber(std::uint64_t n, int width, std::string& out) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  for (int i = count; i < width; ++i) out.push_back('0');
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+void AppendReplaced(std::string_view text, const Replacements& replacements, std::string& out) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 128 || replacements[c].empty()) continue;
+    out.append(text, kept, i - kept);
+    out += replacements[c];
+    kept = i + 1;
+  }
+  out.append(text, kept);
+}
+
+bool WordsOf(const timed::LineList& lines, std::size_t i, const Clock& clock, TimedWords& words) {
+  const timed::TimedLine line = lines[i];
+  words.syllables.clear();
+  words.blank = true;
+  if (line.syllables.empty()) return false;
+  const std::uint32_t lineEnd = LineEndOf(lines, i);
+  words.start = clock.Milliseconds(line.centiseconds);
+  words.end = clock.Milliseconds(lineEnd);
+  // A cue of no length is one no player shows: half a second instead.
+  constexpr std::int64_t kNoLength = 500;
+  if (words.end <= words.start) words.end = words.start + kNoLength;
+  std::int64_t before = words.start;
+  for (std::size_t s = 0; s < line.syllables.size(); ++s) {
+    const timed::Syllable syllable = line.syllables[s];
+    TimedSyllable timed;
+    timed.start = std::clamp(clock.Milliseconds(syllable.centiseconds), before, words.end);
+    timed.end = std::clamp(clock.Milliseconds(SyllableEndOf(line, s, lineEnd)), timed.start, words.end);
+    timed.text = TextOf(syllable);
+    if (LeadingBlanks(timed.text) < timed.text.size()) words.blank = false;
+    words.syllables.push_back(timed);
+    before = timed.start;
+  }
+  return true;
+}
+
+}  // namespace verslab::formats::detail

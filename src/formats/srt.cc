@@ -1,0 +1,55 @@
+// SRT: one numbered cue per line of words, from its start to its end;
+// breaks and clearing stamps are the gaps between cues.
+#include "formats/output.h"
+#include "formats/renderers.h"
+
+namespace verslab::formats::detail {
+
+namespace {
+
+// SRT has no escapes, and players read HTML-like tags, ASS override blocks
+// and ASS's `\N` in its text: those characters become ones that read
+// alike. `-->` then never appears either.
+constexpr Replacements kSrtText = [] {
+  Replacements r{};
+  r['<'] = "\u2039";   // ‹
+  r['>'] = "\u203A";   // ›
+  r['{'] = "\u2774";   // ❴
+  r['}'] = "\u2775";   // ❵
+  r['\\'] = "\u2216";  // ∖
+  return r;
+}();
+
+}  // namespace
+
+void AppendClockTime(std::int64_t milliseconds, char separator, std::string& out) {
+  const auto ms = static_cast<std::uint64_t>(milliseconds);
+  AppendNumber(ms / 3600000, 2, out);
+  out += ':';
+  AppendNumber(ms / 60000 % 60, 2, out);
+  out += ':';
+  AppendNumber(ms / 1000 % 60, 2, out);
+  out += separator;
+  AppendNumber(ms % 1000, 3, out);
+}
+
+void RenderSrt(const timed::TimedLyric& lyric, const RenderOptions& options, Output& output) {
+  const Clock clock(options.offsetMilliseconds);
+  std::string& out = output.Text();
+  TimedWords words;
+  std::uint64_t cue = 0;
+  for (std::size_t i = 0; i < lyric.lines.size(); ++i) {
+    if (!WordsOf(lyric.lines, i, clock, words) || words.blank) continue;
+    AppendNumber(++cue, 1, out);
+    out += '\n';
+    AppendClockTime(words.start, ',', out);
+    out += " --> ";
+    AppendClockTime(words.end, ',', out);
+    out += '\n';
+    for (const TimedSyllable& syllable : words.syllables) AppendReplaced(syllable.text, kSrtText, out);
+    out += "\n\n";
+    if (!output.LineDone()) return;
+  }
+}
+
+}  // namespace verslab::formats::detail
