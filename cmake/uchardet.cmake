@@ -7,7 +7,7 @@ if(TARGET verslab_uchardet)
 endif()
 set(VERSLAB_UCHARDET_SOURCE /usr/src/uchardet/uchardet-0.0.7 CACHE PATH
     "libuchardet's unpacked sources (sh cmake/fetch-uchardet.sh puts them in /usr/src/uchardet)")
-set(verslab_uchardet_hint "run 'sh cmake/fetch-uchardet.sh' (it needs dpkg-dev; as root it unpacks them into "
+set(verslab_uchardet_hint "run 'sh cmake/fetch-uchardet.sh' (it needs dpkg-dev, and as root unpacks them into "
     "/usr/src/uchardet), or name them with -DVERSLAB_UCHARDET_SOURCE=DIR")
 if(NOT EXISTS ${VERSLAB_UCHARDET_SOURCE}/src/uchardet.cpp)
   set(verslab_uchardet_found OFF)
