@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "encodings/detection.h"
 #include "encodings/encodings.h"
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "timed/timed_lyric.h"
 
 namespace {
@@ -51,14 +51,13 @@ EMSCRIPTEN_KEEPALIVE void VerslabTimedFeed(const std::uint8_t* data, int size) {
 // The .lrc text after the last block, UTF-8, empty when the file has no
 // words; VerslabTimedSize gives its length.
 EMSCRIPTEN_KEEPALIVE const char* VerslabTimedFinish() {
-  const verslab::timed::TimedLyric lyric = reader->Finish();
+  verslab::timed::TranscodingWordDecoder words([](std::string_view sample) -> verslab::timed::TranscodingWordDecoder::Choice {
+    return {std::make_unique<DetectedTranscoder>(sample), {}, true};
+  });
+  const verslab::timed::TimedLyric lyric = reader->Finish(words);
   reader.reset();
   source = lyric.source;
-  if (!lyric.lines.empty()) {
-    DetectedTranscoder detected(verslab::timed::SampleForDetection(lyric));
-    lrc = verslab::formats::Render(verslab::formats::Format::kLrc, verslab::formats::TranscodedCopy(lyric, &detected),
-                                   {});
-  }
+  if (!lyric.lines.empty()) lrc = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, {});
   return lrc.c_str();
 }
 

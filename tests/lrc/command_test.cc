@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
 #include "support/kar_builder.h"
@@ -57,19 +56,20 @@ ToolResult RunLrc(const fs::path& dir, const std::vector<std::string>& args, Run
 
 // What the engine itself makes of `file`: the command must write exactly
 // that.
-std::string EngineLrc(const Bytes& file, bool words = false) {
+timed::TimedLyric EngineLyric(const Bytes& file) {
   timed::TimedLyricReader reader;
   reader.Feed(file);
-  const timed::TimedLyric lyric = reader.Finish();
-  return formats::Render(formats::Format::kLrc,
-                         formats::TranscodedCopy(lyric, timed::BuiltInTranscoder("windows-1252").get()), {.words = words});
+  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
+    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
+  });
+  return reader.Finish(words);
 }
 
-std::string WhyNone(const Bytes& file) {
-  timed::TimedLyricReader reader;
-  reader.Feed(file);
-  return std::string(reader.Finish().whyNone);
+std::string EngineLrc(const Bytes& file, bool words = false) {
+  return formats::Render(formats::Format::kLrc, EngineLyric(file), {.words = words});
 }
+
+std::string WhyNone(const Bytes& file) { return std::string(EngineLyric(file).whyNone); }
 
 Bytes OtherSong() {
   return KarFile({TrackBuilder().Text("@KOther").Chunk(),
