@@ -7,16 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "encodings/detection.h"
+#include "encodings/encodings.h"
 #include "formats/format.h"
 #include "frontend/run.h"
 #include "names/display_name.h"
 #include "names/lrc_name.h"
 #include "page_host.h"
-#include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 #include "timed/word_decoder.h"
 
@@ -24,6 +26,7 @@ EM_JS(void, PutText, (const char* key, const char* text, int size), {
   Module.host.result[UTF8ToString(key)] = new TextDecoder().decode(HEAPU8.subarray(text, text + size));
 });
 EM_JS(void, PutNumber, (const char* key, double value), { Module.host.result[UTF8ToString(key)] = value; });
+EM_JS(void, PutEncoding, (const char* name), { Module.host.result.encodings.push(UTF8ToString(name)); });
 EM_JS(void, PutFlag, (const char* key, bool value), { Module.host.result[UTF8ToString(key)] = !!value; });
 EM_JS(void, PutNull, (const char* key), { Module.host.result[UTF8ToString(key)] = null; });
 // One file of the timed lyric, in result.timed by its format's name.
@@ -107,23 +110,33 @@ void PutTimedFiles(const timed::TimedLyric& lyric, std::string_view fileName) {
   }
 }
 
+// Words through one of the engine's encodings.
+class EngineTranscoder final : public timed::Transcoder {
+ public:
+  explicit EngineTranscoder(encodings::Encoding encoding) : encoding_(encoding) {}
+  void ToUtf8(std::string_view bytes, std::string& out) override { encodings::DecodeAppend(encoding_, bytes, out); }
+
+ private:
+  encodings::Encoding encoding_;
+};
+
 // The head of the lyric as text to show; the download keeps the bytes as
 // they are. UTF-8 where it is valid UTF-8 (a head cut short may end inside
-// a character, which is left out), else Windows-1252.
-std::string ShownLyric(std::string_view head, bool whole) {
-  if (timed::IsValidUtf8(head)) return std::string(head);
+// a character, which is left out), else in `encoding`.
+std::string ShownLyric(std::string_view head, bool whole, encodings::Encoding encoding) {
+  if (encodings::IsValidUtf8(head)) return std::string(head);
   if (!whole) {
     for (std::size_t back = 1; back <= 3 && back <= head.size(); ++back) {
       const auto lead = static_cast<unsigned char>(head[head.size() - back]);
       if (lead < 0xC0) continue;
       const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
       const std::string_view kept = head.substr(0, head.size() - back);
-      if (length > back && timed::IsValidUtf8(kept)) return std::string(kept);
+      if (length > back && encodings::IsValidUtf8(kept)) return std::string(kept);
       break;
     }
   }
   std::string shown;
-  timed::BuiltInTranscoder("windows-1252")->ToUtf8(head, shown);
+  encodings::DecodeAppend(encoding, head, shown);
   return shown;
 }
 
@@ -131,7 +144,8 @@ std::string ShownLyric(std::string_view head, bool whole) {
 // that the file's tags do not give.
 std::string_view Stem(std::string_view name) { return name.substr(0, name.rfind('.')); }
 
-void Rip(std::string name, std::uint64_t size) {
+// `named`: the encoding the words are read in, or none to detect it.
+void Rip(std::string name, std::uint64_t size, std::optional<encodings::Encoding> named) {
   TimedTap timed;
   PageHost host(name, size, timed);
   Run(host);
@@ -144,10 +158,14 @@ void Rip(std::string name, std::uint64_t size) {
       timed.Take({block.get(), read.bytes});
     }
   }
-  // The page has no encoding detector: words that are not valid UTF-8 are
-  // read as Windows-1252.
-  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
-    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
+  // Words that are not UTF-8: in the encoding named, else in the one
+  // detected, as every host detects it.
+  std::optional<encodings::Encoding> decided = named;
+  timed::TranscodingWordDecoder words([&](std::string_view sample) -> timed::TranscodingWordDecoder::Choice {
+    const encodings::Detection found = named ? encodings::Detection{*named, false} : encodings::Detect(sample);
+    decided = found.encoding;
+    return {std::make_unique<EngineTranscoder>(found.encoding), std::string(encodings::InfoOf(found.encoding).name),
+            found.detected};
   });
   const timed::TimedLyric lyric = timed.Finish(words, Stem(name));
 
@@ -164,7 +182,11 @@ void Rip(std::string name, std::uint64_t size) {
   Put("emptyLyric", NameOf(host.WhyEmpty()));
   const PageLyric& lyricFile = host.Lyric();
   PutNumber("lines", static_cast<double>(lyricFile.Lines()));
-  Put("shownLyric", ShownLyric(lyricFile.Head(), lyricFile.Stored() == lyricFile.Head().size()));
+  // The lyric's text in the timed words' encoding, or, where they gave none
+  // but UTF-8, in the one its own bytes show.
+  const std::string_view head = lyricFile.Head();
+  Put("shownLyric", ShownLyric(head, lyricFile.Stored() == head.size(),
+                               decided ? *decided : encodings::Detect(head).encoding));
 
   PutTimedFiles(lyric, name);
   Put("timedSource", NameOf(lyric.source));
@@ -182,9 +204,27 @@ void Rip(std::string name, std::uint64_t size) {
 extern "C" {
 
 // The file `name` (`nameSize` bytes of UTF-8) of `size` bytes, read through
-// Module.host; its answer in Module.host.result.
-EMSCRIPTEN_KEEPALIVE void VerslabRip(const char* name, int nameSize, double size) {
-  verslab::page::Rip(std::string(name, static_cast<std::size_t>(nameSize)), static_cast<std::uint64_t>(size));
+// Module.host, its words in the encoding `encoding` names (`encodingSize`
+// bytes; none: detected); its answer in Module.host.result. False, with no
+// answer, where `encoding` names none.
+EMSCRIPTEN_KEEPALIVE bool VerslabRip(const char* name, int nameSize, double size, const char* encoding,
+                                     int encodingSize) {
+  std::optional<verslab::encodings::Encoding> named;
+  if (encodingSize > 0) {
+    verslab::encodings::Encoding found{};
+    if (!verslab::encodings::EncodingNamed({encoding, static_cast<std::size_t>(encodingSize)}, found)) return false;
+    named = found;
+  }
+  verslab::page::Rip(std::string(name, static_cast<std::size_t>(nameSize)), static_cast<std::uint64_t>(size), named);
+  return true;
+}
+
+// The names of the encodings that words can be read in, in
+// Module.host.result.encodings.
+EMSCRIPTEN_KEEPALIVE void VerslabEncodings() {
+  for (const verslab::encodings::EncodingInfo& info : verslab::encodings::AllEncodings()) {
+    PutEncoding(std::string(info.name).c_str());
+  }
 }
 
 }  // extern "C"

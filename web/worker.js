@@ -32,9 +32,9 @@ const drain = new MessageChannel();
 drain.port2.close();
 
 self.onmessage = (event) => {
-  const {id, file} = event.data;
+  const {id, file, encoding} = event.data;
   const early = readAhead(file);
-  queue = queue.then(() => rip(id, file, early)).catch((error) => {
+  queue = queue.then(() => rip(id, file, early, encoding)).catch((error) => {
     postMessage({id, error: String(error && error.message || error)});
   });
 };
@@ -147,7 +147,8 @@ class SliceReader {
   }
 }
 
-async function rip(id, file, early) {
+// `encoding`: the name of the one the words are in, or undefined to detect it.
+async function rip(id, file, early, encoding) {
   const current = await (engine ??= createVerslabEngine());
   const lyric = new Collector();
   let lastProgress = 0;
@@ -170,12 +171,14 @@ async function rip(id, file, early) {
     // Through the heap, not the engine's small stack: a name may be as long
     // as the browser lets it be.
     const name = utf8.encode(file.name);
-    const namePointer = current._malloc(name.length + 1);
+    const named = utf8.encode(encoding ?? '');
+    const namePointer = current._malloc(name.length + named.length + 1);
     if (namePointer === 0) throw new Error('no memory for the name');
     current.HEAPU8.set(name, namePointer);
-    current._VerslabRip(namePointer, name.length, file.size);
+    current.HEAPU8.set(named, namePointer + name.length);
+    const known = current._VerslabRip(namePointer, name.length, file.size, namePointer + name.length, named.length);
     current._free(namePointer);
-    result = {...answer, ...lyric.take()};
+    if (known) result = {...answer, ...lyric.take()};
   } catch (error) {
     engine = null;
     throw new Error(`VERSLAB's engine failed on this file (${error && error.message || error}); ` +
@@ -184,6 +187,7 @@ async function rip(id, file, early) {
     current.host = null;
     reader.close();
   }
+  if (!result) throw new Error(`No encoding is named ${encoding}`);
   postMessage({id, progress: reader.position, result},
       [result.head.buffer, ...Object.values(result.timed).map((file) => file.bytes.buffer)]);
 }

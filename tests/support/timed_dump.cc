@@ -5,18 +5,22 @@
 //                                  centiseconds, hex UTF-8 (Windows-1252 where
 //                                  the words are not UTF-8)
 //   timed_dump --lrc [--words] [--encoding NAME] [--format NAME] FILE
-//                                  the .lrc text, or the text of another format
+//                                  the .lrc text, or the text of another format;
+//                                  --encoding detect: as the engine detects it
 //   timed_dump --texts FILE        the decoded text events: track, hex bytes
 //
 // Reads FILE in blocks of 4096 bytes, as a host would.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "encodings/detection.h"
+#include "encodings/encodings.h"
 #include "formats/format.h"
 #include "timed/smf_decoder.h"
 #include "timed/timed_lyric.h"
@@ -55,6 +59,17 @@ std::string_view Stem(std::string_view name) {
   name.remove_prefix(name.find_last_of('/') == std::string_view::npos ? 0 : name.find_last_of('/') + 1);
   return name.substr(0, name.rfind('.'));
 }
+
+class EngineTranscoder final : public verslab::timed::Transcoder {
+ public:
+  explicit EngineTranscoder(verslab::encodings::Encoding encoding) : encoding_(encoding) {}
+  void ToUtf8(std::string_view bytes, std::string& out) override {
+    verslab::encodings::DecodeAppend(encoding_, bytes, out);
+  }
+
+ private:
+  verslab::encodings::Encoding encoding_;
+};
 
 int Usage() {
   std::fputs("usage: timed_dump --stamps FILE | --texts FILE | --lrc [--words] [--encoding NAME] [--format NAME] FILE\n",
@@ -118,12 +133,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string table(encoding.empty() ? "windows-1252" : encoding);
-  if (verslab::timed::BuiltInTranscoder(table) == nullptr) {
+  const bool detect = table == "detect";
+  if (!detect && verslab::timed::BuiltInTranscoder(table) == nullptr) {
     std::fprintf(stderr, "timed_dump: no built-in table for %s\n", table.c_str());
     return 2;
   }
-  verslab::timed::TranscodingWordDecoder words([&](std::string_view) -> verslab::timed::TranscodingWordDecoder::Choice {
-    return {verslab::timed::BuiltInTranscoder(table), table, false};
+  verslab::timed::TranscodingWordDecoder words([&](std::string_view sample) -> verslab::timed::TranscodingWordDecoder::Choice {
+    if (!detect) return {verslab::timed::BuiltInTranscoder(table), table, false};
+    const verslab::encodings::Detection found = verslab::encodings::Detect(sample);
+    return {std::make_unique<EngineTranscoder>(found.encoding),
+            std::string(verslab::encodings::InfoOf(found.encoding).name), found.detected};
   });
   const verslab::timed::TimedLyric lyric = reader.Finish(words, Stem(name));
   if (lrc) {

@@ -28,10 +28,12 @@ function lrcLines(result) {
   return lines;
 }
 
-// `links` keeps what each download link saves, made when it is needed.
+// `links` keeps what each download link saves, made when it is needed;
+// `timedSaved(row, format)` gives the names a timed file is saved by.
 export class Cards {
-  constructor(links) {
+  constructor(links, timedSaved) {
     this.links = links;
+    this.timedSaved = timedSaved;
   }
 
   head(row, state, shownName) {
@@ -95,7 +97,7 @@ export class Cards {
     for (const [format, file] of Object.entries(timed)) choice.append(new Option(file.extension, format));
     choice.value = row.format ?? 'lrc';
     const fill = () => {
-      const saved = row.timedSaved[choice.value];
+      const saved = this.timedSaved(row, choice.value);
       const file = timed[choice.value];
       const label = element('label', 'format', 'Format ');
       label.append(choice);

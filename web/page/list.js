@@ -25,7 +25,7 @@ export class FileList {
     this.engine = engine;
     this.timedFormat = timedFormat;
     this.onFormats = onFormats;
-    this.cards = new Cards(links);
+    this.cards = new Cards(links, (row, format) => this.timedSaved(row, format));
     this.drawAsked = false;
     this.reset();
   }
@@ -159,13 +159,22 @@ export class FileList {
       row.saved = this.saved('txt', result.lyricName);
       ++totals.zipped;
     }
-    const timed = Object.entries(result.timed);
-    if (timed.length > 0) {
-      row.timedSaved = Object.fromEntries(timed.map(([format, file]) => [format, this.saved(format, file.name)]));
+    if (result.timed.lrc) {
+      row.timedSaved = {};
+      // The format a card shows first; the others' names are made when
+      // they are first asked for.
+      this.timedSaved(row, 'lrc');
       if (++totals.timedFiles === 1) this.onFormats(result.timed);
       ++totals.zipped;
     }
     this.askToDraw(row);
+  }
+
+  // The names the row's timed lyric in `format` is saved by; none where it
+  // has none.
+  timedSaved(row, format) {
+    if (!row.timedSaved || !row.result.timed[format]) return null;
+    return row.timedSaved[format] ??= this.saved(format, row.result.timed[format].name);
   }
 
   // {name, why, zipName}: the name a file of `kind` is saved by, alone and
@@ -218,10 +227,14 @@ export class FileList {
   // format, in the order of the list, as one zip.
   zip() {
     const format = this.timedFormat();
-    return makeZip(this.rows.flatMap(({result, saved, timedSaved}) => [
-      ...saved === null ? [] : [{name: saved.zipName, bytes: result.head, blob: result.lyric, size: result.size}],
-      ...timedSaved?.[format] ? [{name: timedSaved[format].zipName, bytes: result.timed[format].bytes}] : [],
-    ]));
+    return makeZip(this.rows.flatMap((row) => {
+      const {result, saved} = row;
+      const timed = this.timedSaved(row, format);
+      return [
+        ...saved === null ? [] : [{name: saved.zipName, bytes: result.head, blob: result.lyric, size: result.size}],
+        ...timed === null ? [] : [{name: timed.zipName, bytes: result.timed[format].bytes}],
+      ];
+    }));
   }
 }
 

@@ -41,10 +41,9 @@ export function makePageFiles(...args) {
 }
 
 // The timed lyric of `file` in `format` as the timed-lyric engine's own
-// driver gives it, with the page's rule for words that are not UTF-8:
-// Windows-1252.
+// driver gives it, its words' encoding detected as the page detects it.
 export function nativeTimed(file, format = 'lrc') {
-  const run = spawnSync(timedDump, ['--lrc', '--format', format, '--encoding', 'windows-1252', file]);
+  const run = spawnSync(timedDump, ['--lrc', '--format', format, '--encoding', 'detect', file]);
   if (run.status !== 0) throw new Error(`timed_dump --lrc --format ${format} ${file}: ${run.stderr}`);
   return new Uint8Array(run.stdout);
 }
