@@ -297,7 +297,8 @@ TEST(Reader, WantsNoMoreOnceItsDecoderDoesNot) {
   reader.Feed(Bytes{0, 0, 0, 5});
   EXPECT_FALSE(reader.WantsMore());
   TimedLyricReader finished;
-  (void)finished.Finish();
+  Utf8WordDecoder words;
+  (void)finished.Finish(words);
   EXPECT_FALSE(finished.WantsMore());
 }
 
