@@ -15,6 +15,7 @@ wineserver=/usr/lib/wine/wineserver64
 install g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine64:$wine wine:wine \
   googletest:/usr/src/googletest/CMakeLists.txt tmux:tmux cmake:cmake file:file g++:g++ \
   libgtest-dev:/usr/include/gtest/gtest.h
+uchardet_sources
 jobs=$(nproc)
 export CXXFLAGS="-Werror"
 

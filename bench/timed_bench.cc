@@ -7,7 +7,6 @@
 
 #include "bench_files.h"
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "timed/timed_lyric.h"
 
 namespace {
@@ -15,20 +14,21 @@ namespace {
 using verslab::testing::Bytes;
 
 void ToLrc(benchmark::State& state, const Bytes& file, bool words) {
-  auto transcoder = verslab::timed::BuiltInTranscoder("windows-1252");
   std::size_t lines = 0;
   for (auto _ : state) {
     verslab::timed::TimedLyricReader reader;
     for (std::size_t at = 0; at < file.size(); at += 64000) {
       reader.Feed({file.data() + at, std::min<std::size_t>(64000, file.size() - at)});
     }
-    const verslab::timed::TimedLyric lyric = reader.Finish();
+    verslab::timed::TranscodingWordDecoder decoder([](std::string_view) -> verslab::timed::TranscodingWordDecoder::Choice {
+      return {verslab::timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
+    });
+    const verslab::timed::TimedLyric lyric = reader.Finish(decoder);
     if (lyric.lines.empty()) {
       state.SkipWithError("no words");
       break;
     }
-    const std::string lrc = verslab::formats::Render(
-        verslab::formats::Format::kLrc, verslab::formats::TranscodedCopy(lyric, transcoder.get()), {.words = words});
+    const std::string lrc = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, {.words = words});
     benchmark::DoNotOptimize(lrc.data());
     lines = lyric.lines.size();
   }

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 
@@ -26,18 +24,20 @@ void Require(bool ok, const char* what) {
 }
 
 bool SameLines(const TimedLyric& a, const TimedLyric& b) {
-  if (a.source != b.source || a.titleBytes != b.titleBytes || a.artistBytes != b.artistBytes ||
+  if (a.source != b.source || a.title != b.title || a.artist != b.artist || a.lengthCentiseconds != b.lengthCentiseconds ||
       a.whyNone != b.whyNone || a.lines.size() != b.lines.size()) {
     return false;
   }
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
     const TimedLine& x = a.lines[i];
     const TimedLine& y = b.lines[i];
-    if (x.centiseconds != y.centiseconds || x.track != y.track || x.syllables.size() != y.syllables.size()) {
+    if (x.centiseconds != y.centiseconds || x.endCentiseconds != y.endCentiseconds || x.track != y.track ||
+        x.syllables.size() != y.syllables.size()) {
       return false;
     }
     for (std::size_t j = 0; j < x.syllables.size(); ++j) {
-      if (x.syllables[j].centiseconds != y.syllables[j].centiseconds || x.syllables[j].bytes != y.syllables[j].bytes) {
+      if (x.syllables[j].centiseconds != y.syllables[j].centiseconds ||
+          x.syllables[j].endCentiseconds != y.syllables[j].endCentiseconds || x.syllables[j].text != y.syllables[j].text) {
         return false;
       }
     }
@@ -65,43 +65,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* const file = data + 1;
   const std::size_t fileSize = size - 1;
 
+  TranscodingWordDecoder words([](std::string_view) -> TranscodingWordDecoder::Choice {
+    return {BuiltInTranscoder("windows-1252"), "windows-1252", true};
+  });
   TimedLyricReader whole;
   whole.Feed({file, fileSize});
   Require(whole.DecoderSteps() <= fileSize, "a decoder step consumes a byte or more");
-  const TimedLyric lyric = whole.Finish();
+  const TimedLyric lyric = whole.Finish(words);
 
   TimedLyricReader inBlocks;
   for (std::size_t at = 0; at < fileSize; at += block) {
     inBlocks.Feed({file + at, std::min(block, fileSize - at)});
   }
-  Require(SameLines(inBlocks.Finish(), lyric), "blocks of any size give the same reading");
+  Require(SameLines(inBlocks.Finish(words), lyric), "blocks of any size give the same reading");
 
   Require((lyric.source == WordSource::kNone) == lyric.lines.empty(), "words exactly when a source gave them");
   Require((lyric.source == WordSource::kNone) == !lyric.whyNone.empty(), "a reason exactly when none did");
-  std::size_t bytes = 0;
-  std::map<std::uint16_t, std::uint32_t> latest;  // per track
+  std::uint32_t last = 0;
   for (const TimedLine& line : lyric.lines) {
-    std::uint32_t& last = latest[line.track];
-    Require(line.centiseconds >= last, "stamps never go back along a track");
-    Require(line.syllables.empty() || line.syllables.front().centiseconds == line.centiseconds,
-            "a line is stamped with its first syllable");
+    Require(line.track == lyric.lines[0].track, "the words of one track");
+    Require(line.centiseconds >= last, "stamps never go back");
+    Require(line.endCentiseconds >= line.centiseconds, "a line ends after it starts");
+    if (line.syllables.empty()) {
+      Require(line.endCentiseconds == line.centiseconds, "a clearing stamp lasts no time");
+    } else {
+      Require(line.syllables.front().centiseconds == line.centiseconds, "a line is stamped with its first syllable");
+      Require(line.syllables.back().endCentiseconds == line.endCentiseconds, "a line ends with its last syllable");
+      const std::string_view text = line.syllables.Joined();
+      Require(!text.starts_with(' ') && !text.ends_with(' ') && !text.empty(), "lines are tidy");
+    }
     last = line.centiseconds;
     for (const Syllable& s : line.syllables) {
-      Require(s.centiseconds >= last, "stamps never go back along a track");
-      Require(!s.bytes.empty(), "no empty syllable");
-      last = s.centiseconds;
-      bytes += s.bytes.size();
+      Require(s.centiseconds >= last, "stamps never go back");
+      Require(s.endCentiseconds >= s.centiseconds, "a syllable ends after it starts");
+      Require(!s.text.empty(), "no empty syllable");
+      Require(IsValidUtf8(s.text), "words are UTF-8");
+      last = s.endCentiseconds;
     }
   }
-  Require(bytes <= fileSize, "no more words than bytes");
-
-  auto windows1252 = BuiltInTranscoder("windows-1252");
-  for (Transcoder* transcoder : {static_cast<Transcoder*>(nullptr), windows1252.get()}) {
-    for (const bool words : {false, true}) {
-      Require(CleanLrc(verslab::formats::Render(verslab::formats::Format::kLrc,
-                                                verslab::formats::TranscodedCopy(lyric, transcoder), {.words = words})),
-              "the .lrc text is clean UTF-8");
-    }
+  Require(lyric.lines.empty() || lyric.lines.back().syllables.empty(), "a clearing stamp after the last line");
+  for (const bool enhanced : {false, true}) {
+    Require(CleanLrc(verslab::formats::Render(verslab::formats::Format::kLrc, lyric, {.words = enhanced})),
+            "the .lrc text is clean UTF-8");
   }
   return 0;
 }

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>

@@ -2,19 +2,18 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "lrc/messages.h"
 #include "lrc/options.h"
 #include "lrc/progress_line.h"
 #include "lrc/replacement.h"
 #include "names/display_name.h"
 #include "names/lrc_name.h"
-#include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 
 #ifndef VERSLAB_VERSION
@@ -30,6 +29,14 @@ formats::Format FormatOf(const Options& options) {
   if (options.format) return *options.format;
   if (options.output && *options.output != "-") return formats::FormatOfFileName(*options.output).value_or(formats::Format::kLrc);
   return formats::Format::kLrc;
+}
+
+// The name without its folder and its extension.
+std::string_view FileStem(std::string_view name, std::string_view separators) {
+  const auto slash = name.find_last_of(separators);
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const auto dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 // Blocks of this size keep memory flat whatever the file's size, and are
@@ -121,30 +128,29 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
     if (!read.status.ok()) return Fail(progress, file, read.status.reason());
     if (read.bytes == 0) break;
     reader.Feed(std::span<const std::uint8_t>(block_.data(), read.bytes));
+    if (!reader.WantsMore()) break;  // the rest cannot change the lyric: not MIDI, or past the last track
   }
   input.it.reset();
-  const timed::TimedLyric lyric = reader.Finish();
+  // Until the engine decides the encoding itself: the host's converters,
+  // asked only for words that are not UTF-8.
+  std::optional<std::string> unconvertible;
+  timed::TranscodingWordDecoder words([&](std::string_view sample) -> timed::TranscodingWordDecoder::Choice {
+    if (options_.encoding) return {host_.TranscoderNamed(*options_.encoding), *options_.encoding, false};
+    LrcHost::Detection detection = host_.TranscoderFor(sample);
+    if (detection.transcoder == nullptr) unconvertible = std::move(detection.unconvertible);
+    return {std::move(detection.transcoder), "as the host detected", true};
+  });
+  const timed::TimedLyric lyric = reader.Finish(words, FileStem(file, host_.NameSeparators()));
+  if (unconvertible) {
+    return Fail(progress, file, messages::kUnconvertible, *unconvertible + std::string(messages::kUnconvertibleEnd));
+  }
   if (lyric.source == timed::WordSource::kNone) return Fail(progress, file, messages::kNoWords, lyric.whyNone);
 
-  // Words all in UTF-8 need no converter, and no look by the detector.
-  std::unique_ptr<timed::Transcoder> transcoder;
-  if (options_.encoding) {
-    transcoder = host_.TranscoderNamed(*options_.encoding);
-  } else if (!timed::IsValidUtf8(lyric.lines.AllBytes()) || !timed::IsValidUtf8(lyric.titleBytes) ||
-             !timed::IsValidUtf8(lyric.artistBytes)) {
-    // Built only here: the sample is a second copy of every word.
-    LrcHost::Detection detection = host_.TranscoderFor(timed::SampleForDetection(lyric));
-    if (detection.transcoder == nullptr) {
-      return Fail(progress, file, messages::kUnconvertible,
-                  detection.unconvertible + std::string(messages::kUnconvertibleEnd));
-    }
-    transcoder = std::move(detection.transcoder);
-  }
   // Written as it is made: the text is never held whole beside the words.
   HostStatus written;
   const formats::RenderOptions rendering = {.words = options_.words,
                                             .offsetMilliseconds = options_.offsetMilliseconds.value_or(0)};
-  formats::Render(format_, formats::TranscodedCopy(lyric, transcoder.get()), rendering, [&](std::string_view piece) {
+  formats::Render(format_, lyric, rendering, [&](std::string_view piece) {
     written = toStandardOutput ? host_.WriteStandardOutput(piece)
               : device         ? device->Write(piece)
                                : replacement->Write(piece);

@@ -25,8 +25,8 @@ inline constexpr std::string_view kHelp =
     "      --version        show the version and exit\n"
     "      --               end the options: every word after it is a FILE\n"
     "\n"
-    "Words that are not UTF-8 are converted from the encoding detected (on\n"
-    "Windows: from Windows-1252), or from the one --encoding names.\n"
+    "Words that are not UTF-8 are read in the encoding detected, or in the one\n"
+    "--encoding names.\n"
     "Exit status: 0 when every FILE gave its .lrc, 1 when any failed, 2 for a\n"
     "usage error.\n";
 

@@ -3,65 +3,99 @@
 #include <algorithm>
 #include <limits>
 #include <new>
-#include <utility>
 
 namespace verslab::timed {
 
-void LineBuilder::Put(std::uint16_t track, std::uint64_t tick, std::uint64_t event, char byte) {
-  std::string& bytes = done_.lines.Bytes();
-  std::vector<SyllableRecord>& syllables = done_.lines.Syllables();
-  if (bytes.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  if (!LineOpen() || currentEvent_ != event) {
-    if (!LineOpen()) lineTrack_ = track;
-    if (tick >= kFarTick) done_.farTicks.push_back({static_cast<std::uint32_t>(syllables.size()), tick});
-    const auto stamp = static_cast<std::uint32_t>(std::min<std::uint64_t>(tick, kFarTick));
-    syllables.push_back({static_cast<std::uint32_t>(bytes.size()), stamp});
-    currentEvent_ = event;
-  }
-  bytes.push_back(byte);
+void LineBuilder::Event(std::uint32_t start, std::optional<std::uint32_t> noteEnd) {
+  eventStart_ = start;
+  eventNoteEnd_ = noteEnd;
+  newEvent_ = true;
 }
 
-void LineBuilder::EndLine(std::uint16_t track, std::uint64_t tick, bool paragraph) {
+void LineBuilder::Resolve(std::uint32_t nextStart) {
+  if (!pending_.open) return;
+  SyllableRecord& s = lines_.Syllables()[pending_.syllable];
+  const std::uint32_t end = pending_.noteEnd ? std::min(*pending_.noteEnd, nextStart) : nextStart;
+  s.endCentiseconds = std::max(s.centiseconds, end);
+  pending_.open = false;
+}
+
+void LineBuilder::Put(char byte) {
+  if (byte == ' ' && !lineHasText_) return;
+  std::string& bytes = lines_.Bytes();
+  std::vector<SyllableRecord>& syllables = lines_.Syllables();
+  if (bytes.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (!LineOpen() || newEvent_) {
+    if (!LineOpen()) pendingBeforeLine_ = pending_;
+    Resolve(eventStart_);
+    syllables.push_back({static_cast<std::uint32_t>(bytes.size()), eventStart_, eventStart_});
+    pending_ = {true, syllables.size() - 1, eventNoteEnd_};
+    newEvent_ = false;
+  }
+  bytes.push_back(byte);
+  lineHasText_ = lineHasText_ || byte != ' ';
+}
+
+void LineBuilder::EndLine(bool paragraph) {
   if (LineOpen()) {
     Complete();
   } else if (blankIsParagraph_) {
     paragraph = true;
   }
-  if (paragraph && !paragraphPending_) {
-    paragraphPending_ = true;
-    paragraphTrack_ = track;
-    paragraphTick_ = tick;
-  }
+  paragraphPending_ = paragraphPending_ || paragraph;
 }
 
 void LineBuilder::Complete() {
-  std::string& bytes = done_.lines.Bytes();
-  std::vector<SyllableRecord>& syllables = done_.lines.Syllables();
-  std::vector<LineRecord>& lines = done_.lines.Lines();
-  const SyllableRecord first = syllables[lineStart_];
+  std::string& bytes = lines_.Bytes();
+  std::vector<SyllableRecord>& syllables = lines_.Syllables();
+  std::vector<LineRecord>& lines = lines_.Lines();
+  lineHasText_ = false;
+  const std::uint32_t first = syllables[lineStart_].begin;
   // Soft-karaoke information (@K, @T, @I...) is never words.
-  if (bytes[first.begin] == '@') {
-    bytes.resize(first.begin);
+  if (bytes[first] == '@') {
+    bytes.resize(first);
     syllables.resize(lineStart_);
-    while (!done_.farTicks.empty() && done_.farTicks.back().syllable >= lineStart_) done_.farTicks.pop_back();
+    pending_ = pendingBeforeLine_;
     return;
   }
-  if (paragraphPending_ && hasLines_) {
-    lines.push_back({static_cast<std::uint32_t>(lineStart_), 0, paragraphTrack_});
-    done_.paragraphTicks.push_back(paragraphTick_);
+  // The line's first byte is no blank: trailing blanks go, and with them a
+  // last syllable of blanks alone, which then ends nothing.
+  while (bytes.back() == ' ') {
+    bytes.pop_back();
+    if (bytes.size() == syllables.back().begin) {
+      syllables.pop_back();
+      pending_.open = false;
+    }
   }
+  if (paragraphPending_ && hasLines_) lines.push_back({static_cast<std::uint32_t>(lineStart_), first, 0, 0, track_});
   paragraphPending_ = false;
-  lines.push_back({static_cast<std::uint32_t>(lineStart_), 0, lineTrack_});
+  lines.push_back({static_cast<std::uint32_t>(lineStart_), static_cast<std::uint32_t>(bytes.size()), 0, 0, track_});
   lineStart_ = syllables.size();
   hasLines_ = true;
 }
 
-TickedLines LineBuilder::Take() {
+LineList LineBuilder::Take(std::uint32_t songEnd) {
   if (LineOpen()) Complete();
-  paragraphPending_ = false;
-  lineStart_ = 0;
-  hasLines_ = false;
-  return std::move(done_);
+  std::vector<SyllableRecord>& syllables = lines_.Syllables();
+  if (pending_.open) {
+    SyllableRecord& last = syllables[pending_.syllable];
+    const std::uint32_t hold = last.centiseconds + std::min(kLastHold, std::numeric_limits<std::uint32_t>::max() - last.centiseconds);
+    last.endCentiseconds = pending_.noteEnd ? *pending_.noteEnd : std::max(last.centiseconds, std::min(hold, songEnd));
+    pending_.open = false;
+  }
+  std::vector<LineRecord>& lines = lines_.Lines();
+  std::uint32_t sungTo = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    LineRecord& line = lines[i];
+    const std::size_t next = i + 1 < lines.size() ? lines[i + 1].firstSyllable : syllables.size();
+    if (next == line.firstSyllable) {
+      line.centiseconds = line.endCentiseconds = sungTo;
+      continue;
+    }
+    line.centiseconds = syllables[line.firstSyllable].centiseconds;
+    line.endCentiseconds = sungTo = syllables[next - 1].endCentiseconds;
+  }
+  return std::move(lines_);
 }
 
 }  // namespace verslab::timed

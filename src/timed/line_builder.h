@@ -1,61 +1,61 @@
-// LineBuilder: bytes of timed events gathered into lines, with the rules
-// every word source shares: a syllable per event and line, `@` information
-// lines left out, a paragraph break kept as one line without syllables
-// between two lines of words.
+// LineBuilder: decoded words gathered into the lyric's lines, with the rules
+// every word source shares: a syllable per event and line; lines tidy (no
+// blank at either end, and a line of blanks alone is no line); a line that
+// starts with `@` (information) left out; a paragraph break kept as a
+// clearing stamp between two lines of words. Each syllable ends where its
+// note ends, or where the next one starts, whichever comes first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <optional>
 
 #include "timed/timed_lyric.h"
 
 namespace verslab::timed {
 
-// A syllable's tick that does not fit its record's stamp.
-struct FarTick {
-  std::uint32_t syllable = 0;
-  std::uint64_t tick = 0;
-};
-// The record's stamp of a syllable whose tick is in `farTicks`.
-inline constexpr std::uint32_t kFarTick = 0xFFFFFFFF;
-
-// Lines whose stamps are still ticks, so that stamping fills the store in
-// place and the words are never held twice: a syllable's tick in its
-// record's stamp (ticks of a real song fit in 32 bits), else in
-// `farTicks`; each paragraph break's in `paragraphTicks`, in order.
-struct TickedLines {
-  LineList lines;
-  std::vector<FarTick> farTicks;
-  std::vector<std::uint64_t> paragraphTicks;
-};
-
 class LineBuilder {
  public:
+  // A syllable with no note and none after it lasts this long, at most to
+  // the song's end.
+  static constexpr std::uint32_t kLastHold = 200;
+
   // `blankIsParagraph`: an empty line (two line ends in a row) breaks a
   // paragraph as well as an explicit break does.
-  explicit LineBuilder(bool blankIsParagraph) : blankIsParagraph_(blankIsParagraph) {}
+  LineBuilder(std::uint16_t track, bool blankIsParagraph) : track_(track), blankIsParagraph_(blankIsParagraph) {}
 
-  // One byte of the event numbered `event`.
-  void Put(std::uint16_t track, std::uint64_t tick, std::uint64_t event, char byte);
-  void EndLine(std::uint16_t track, std::uint64_t tick, bool paragraph);
-  bool HasLines() const { return hasLines_; }
-  // Ends the open line; the lines so far.
-  TickedLines Take();
+  // The next event's syllables start at `start` and end by `noteEnd`, the
+  // end of the note they are sung on.
+  void Event(std::uint32_t start, std::optional<std::uint32_t> noteEnd);
+  // One byte of the event's words, clean UTF-8.
+  void Put(char byte);
+  void EndLine(bool paragraph);
+  // Ends the open line; the lines so far, each stamped from its syllables
+  // and each clearing stamp where the line before it ends.
+  LineList Take(std::uint32_t songEnd);
 
  private:
+  bool LineOpen() const { return lines_.Syllables().size() > lineStart_; }
   void Complete();
-  bool LineOpen() { return done_.lines.Syllables().size() > lineStart_; }
+  // The syllable that ends when the next starts.
+  struct Pending {
+    bool open = false;
+    std::size_t syllable = 0;
+    std::optional<std::uint32_t> noteEnd;
+  };
+  void Resolve(std::uint32_t nextStart);
 
+  std::uint16_t track_;
   bool blankIsParagraph_;
-  // The open line's syllables are the store's last, from lineStart_.
-  std::size_t lineStart_ = 0;
-  std::uint16_t lineTrack_ = 0;
-  std::uint64_t currentEvent_ = 0;
+  LineList lines_;
+  std::size_t lineStart_ = 0;  // the open line's first syllable
+  bool lineHasText_ = false;
+  bool newEvent_ = false;
+  std::uint32_t eventStart_ = 0;
+  std::optional<std::uint32_t> eventNoteEnd_;
+  Pending pending_, pendingBeforeLine_;
   bool paragraphPending_ = false;
-  std::uint16_t paragraphTrack_ = 0;
-  std::uint64_t paragraphTick_ = 0;
   bool hasLines_ = false;
-  TickedLines done_;
 };
 
 }  // namespace verslab::timed

@@ -4,309 +4,342 @@
 #include <cstring>
 #include <limits>
 
+#include "timed/smf_grammar.h"
+
 namespace verslab::timed {
 
 namespace {
 
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-std::uint16_t BigEndian16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
-
-// Data bytes after a channel status: program change and channel pressure
-// take one, the others two.
-std::uint8_t DataBytesOf(std::uint8_t status) {
-  const std::uint8_t kind = status & 0xF0;
-  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
-
-// System common messages have no place in a file, but their lengths are
-// known: passing them over keeps the rest of the track in step.
-std::uint8_t SystemDataBytesOf(std::uint8_t status) {
-  if (status == 0xF2) return 2;
-  if (status == 0xF1 || status == 0xF3) return 1;
-  return 0;
-}
-
-// Passes over as many of `left` bytes as are `ahead`.
-void PassOver(const std::uint8_t*& p, std::uint64_t ahead, std::uint64_t& left) {
-  const std::uint64_t n = std::min(ahead, left);
-  p += n;
-  left -= n;
-}
+// Whether `got` bytes can still begin `magic`.
+bool Begins(const std::uint8_t* got, std::size_t n, const char* magic) { return std::memcmp(got, magic, n) == 0; }
 
 }  // namespace
 
+const std::uint8_t* SmfDecoder::Input::Until(std::uint64_t offset) const {
+  const std::uint64_t at = At();
+  if (offset <= at) return p;
+  return offset - at < static_cast<std::uint64_t>(end - p) ? p + (offset - at) : end;
+}
+
 void SmfDecoder::Feed(std::span<const std::uint8_t> block) {
-  const std::uint8_t* p = block.data();
-  const std::uint8_t* const end = p + block.size();
-  while (p != end && state_ != State::kDone) {
+  Input in{block.data(), block.data() + block.size(), offset_, block.data()};
+  if (state_ != State::kDone) in.end = in.Until(dataEnd_);
+  while (in.p != in.end && state_ != State::kDone) {
     ++steps_;
-    const auto ahead = static_cast<std::uint64_t>(end - p);
-    switch (state_) {
-      case State::kHeaderHead:
-        head_[headFill_++] = *p++;
-        if (headFill_ < 8) break;
-        if (std::memcmp(head_, "MThd", 4) != 0) {
-          outcome_ = Outcome::kNoHeader;
-          state_ = State::kDone;
-        } else if (BigEndian32(head_ + 4) < 6) {
-          outcome_ = Outcome::kShortHeader;
-          state_ = State::kDone;
-        } else {
-          skipLeft_ = BigEndian32(head_ + 4);
-          headFill_ = 0;
-          state_ = State::kHeaderBody;
-        }
-        break;
-      case State::kHeaderBody:
-        if (headFill_ < 6) {
-          head_[headFill_++] = *p++;
-          --skipLeft_;
-          if (headFill_ == 6) {
-            header_ = {BigEndian16(head_), BigEndian16(head_ + 2), BigEndian16(head_ + 4)};
-            headerSeen_ = true;
-            events_.OnHeader(header_);
-          }
-        } else {  // a longer header's extra bytes
-          PassOver(p, ahead, skipLeft_);
-        }
-        if (skipLeft_ == 0) AfterChunk();
-        break;
-      case State::kChunkHead:
-        head_[headFill_++] = *p++;
-        if (headFill_ < 8) break;
-        headFill_ = 0;
-        if (std::memcmp(head_, "MTrk", 4) == 0) {
-          ++tracksSeen_;
-          events_.OnTrackStart(tracksSeen_);
-          trackOpen_ = true;
-          chunkLeft_ = BigEndian32(head_ + 4);
-          tick_ = 0;
-          running_ = 0;
-          BeginVlq(State::kDelta);
-          if (chunkLeft_ == 0) EndTrack();
-        } else {
-          skipLeft_ = BigEndian32(head_ + 4);
-          if (skipLeft_ > 0) state_ = State::kSkipChunk;
-        }
-        break;
-      case State::kSkipChunk:
-        PassOver(p, ahead, skipLeft_);
-        if (skipLeft_ == 0) state_ = State::kChunkHead;
-        break;
-      case State::kBody: {
-        const std::uint64_t n = std::min({ahead, skipLeft_, chunkLeft_});
-        if (keepBody_ && body_.size() < keepLimit_) {
-          const std::uint64_t keep = std::min<std::uint64_t>(n, keepLimit_ - body_.size());
-          body_.insert(body_.end(), p, p + keep);
-        }
-        p += n;
-        skipLeft_ -= n;
-        chunkLeft_ -= n;
-        if (skipLeft_ == 0) EndEvent();
-        if (trackOpen_ && chunkLeft_ == 0) EndTrack();
-        break;
-      }
-      case State::kTrackRest:
-        PassOver(p, ahead, chunkLeft_);
-        if (chunkLeft_ == 0) AfterChunk();
-        break;
-      case State::kDone:
-        break;
-      default:  // the one-byte steps of a track's events
-        if (state_ == State::kDelta && vlqBytes_ == 0) {  // at an event's start
-          const std::uint8_t* const after = DecodeWhole(p, end);
-          if (after != p) {
-            p = after;
-            if (trackOpen_ && chunkLeft_ == 0) EndTrack();
-            break;
-          }
-        }
-        --chunkLeft_;
-        TrackByte(*p++);
-        if (trackOpen_ && chunkLeft_ == 0) EndTrack();
-        break;
-    }
+    Step(in);
   }
+  if (state_ != State::kDone && in.At() >= dataEnd_) EndOfData();
+  offset_ += block.size();
 }
 
-void SmfDecoder::TrackByte(std::uint8_t b) {
-  bool done = false;
+void SmfDecoder::Step(Input& in) {
   switch (state_) {
-    case State::kDelta:
-      if (!VlqByte(b, done)) return EndTrack();
-      if (done) {
-        tick_ += vlq_;
-        state_ = State::kStatus;
-      }
-      return;
-    case State::kStatus:
-      if (b == 0xFF) {
-        state_ = State::kMetaType;
-      } else if (b == 0xF0 || b == 0xF7) {
-        BeginVlq(State::kSysexLength);
-      } else if (b >= 0x80) {
-        // Meta and system exclusive events leave running status alone: files
-        // that lean on it after them are common, and stay readable.
-        if (b < 0xF0) running_ = b;
-        dataLeft_ = b < 0xF0 ? DataBytesOf(b) : SystemDataBytesOf(b);
-        if (dataLeft_ > 0) {
-          state_ = State::kChannelData;
-        } else {
-          BeginVlq(State::kDelta);
-        }
-      } else if (running_ != 0) {
-        dataLeft_ = static_cast<std::uint8_t>(DataBytesOf(running_) - 1);
-        if (dataLeft_ > 0) {
-          state_ = State::kChannelData;
-        } else {
-          BeginVlq(State::kDelta);
-        }
-      } else {
-        BeginVlq(State::kDelta);  // a data byte with nothing to belong to
-      }
-      return;
-    case State::kChannelData:
-      if (--dataLeft_ == 0) BeginVlq(State::kDelta);
-      return;
-    case State::kSysexLength:
-      if (!VlqByte(b, done)) return EndTrack();
-      if (done) {
-        metaType_ = 0;
-        keepBody_ = false;
-        StartBody(vlq_);
-      }
-      return;
-    case State::kMetaType:
-      metaType_ = b;
-      BeginVlq(State::kMetaLength);
-      return;
-    case State::kMetaLength:
-      if (!VlqByte(b, done)) return EndTrack();
-      if (done) {
-        keepBody_ = WantsMeta(metaType_);
-        keepLimit_ = metaType_ == kSetTempo ? 3 : std::numeric_limits<std::uint32_t>::max();
-        StartBody(vlq_);
-      }
-      return;
-    default:
-      return;
+    case State::kMagic: return ReadMagic(in);
+    case State::kRiffForm: return ReadRiffForm(in);
+    case State::kRiffChunkHead: return ReadRiffChunkHead(in);
+    case State::kHeaderLength: return ReadHeaderLength(in);
+    case State::kHeaderBody: return ReadHeaderBody(in);
+    case State::kChunkHead: return ReadChunkHead(in);
+    case State::kEvents: return carried_ > 0 ? ReadEventAcross(in) : ReadEvents(in);
+    case State::kBody: return ReadBody(in);
+    case State::kSkip: return Skip(in);
+    case State::kDone: return;
   }
 }
 
-const std::uint8_t* SmfDecoder::DecodeWhole(const std::uint8_t* p, const std::uint8_t* end) {
-  const std::uint8_t* const start = p;
-  const std::uint8_t* const limit = p + std::min<std::uint64_t>(static_cast<std::uint64_t>(end - p), chunkLeft_);
-  while (p != limit) {
-    const std::uint8_t* q = p;
-    std::uint32_t delta = 0;
-    std::uint8_t b = 0;
-    int length = 0;
-    do {
-      b = *q++;
-      delta = (delta << 7) | (b & 0x7Fu);
-      ++length;
-    } while ((b & 0x80) != 0 && length < 4 && q != limit);
-    if ((b & 0x80) != 0 || q == limit) break;
-    std::uint8_t status = *q;
-    std::size_t data = 0;
-    if (status == 0xFF) {
-      if (limit - q < 3) break;
-      const std::uint8_t type = q[1];
-      q += 2;
-      std::uint32_t size = 0;
-      length = 0;
-      do {
-        b = *q++;
-        size = (size << 7) | (b & 0x7Fu);
-        ++length;
-      } while ((b & 0x80) != 0 && length < 4 && q != limit);
-      if ((b & 0x80) != 0 || type == kEndOfTrack || static_cast<std::uint64_t>(limit - q) < size) break;
-      tick_ += delta;
-      if (WantsMeta(type) && !(type == kSetTempo && size < 3)) {
-        events_.OnMeta(type, tick_, {q, type == kSetTempo ? 3 : std::size_t{size}});
-      }
-      q += size;
-    } else {
-      if (status >= 0xF0 || (status < 0x80 && running_ == 0)) break;
-      if (status >= 0x80) {
-        running_ = status;
-        ++q;
-      }
-      data = DataBytesOf(running_);
-      if (static_cast<std::size_t>(limit - q) < data) break;
-      tick_ += delta;
-      q += data;
-    }
-    ++steps_;
-    p = q;
+const std::uint8_t* SmfDecoder::Take(Input& in, std::size_t n) {
+  const auto ahead = static_cast<std::size_t>(in.end - in.p);
+  if (carried_ == 0 && ahead >= n) {
+    const std::uint8_t* const whole = in.p;
+    in.p += n;
+    return whole;
   }
-  chunkLeft_ -= static_cast<std::uint64_t>(p - start);
-  return p;
+  const std::size_t more = std::min(n - carried_, ahead);
+  std::memcpy(carry_ + carried_, in.p, more);
+  carried_ += more;
+  in.p += more;
+  if (carried_ < n) return nullptr;
+  carried_ = 0;
+  return carry_;
 }
 
-bool SmfDecoder::VlqByte(std::uint8_t b, bool& done) {
-  vlq_ = (vlq_ << 7) | (b & 0x7Fu);
-  ++vlqBytes_;
-  done = (b & 0x80) == 0;
-  return done || vlqBytes_ < 4;
-}
-
-void SmfDecoder::StartBody(std::uint32_t length) {
-  body_.clear();
-  skipLeft_ = length;
-  if (length == 0) {
-    EndEvent();
-  } else {
-    state_ = State::kBody;
+// A byte at a time, so that a start that is neither is known at its first
+// wrong byte.
+void SmfDecoder::ReadMagic(Input& in) {
+  carry_[carried_++] = *in.p++;
+  const bool midi = Begins(carry_, carried_, "MThd");
+  const bool riff = !inRiff_ && Begins(carry_, carried_, "RIFF");
+  if (!midi && !riff) {
+    carried_ = 0;
+    outcome_ = Outcome::kNoHeader;
+    state_ = State::kDone;
+  } else if (carried_ == 4) {
+    carried_ = 0;
+    sawMagic_ = midi;
+    state_ = midi ? State::kHeaderLength : State::kRiffForm;
   }
 }
 
-void SmfDecoder::EndEvent() {
-  if (metaType_ == kEndOfTrack) return EndTrack();
-  if (keepBody_ && !(metaType_ == kSetTempo && body_.size() < 3)) events_.OnMeta(metaType_, tick_, body_);
-  keepBody_ = false;
-  BeginVlq(State::kDelta);
-}
-
-void SmfDecoder::EndTrack() {
-  trackOpen_ = false;
-  events_.OnTrackEnd();
-  if (chunkLeft_ > 0) {
-    state_ = State::kTrackRest;
-  } else {
-    AfterChunk();
-  }
-}
-
-void SmfDecoder::AfterChunk() {
-  // The header's count bounds the walk: what follows the last track is not
-  // read as music.
-  if (tracksSeen_ == header_.trackCount) {
-    outcome_ = Outcome::kDecoded;
+void SmfDecoder::ReadRiffForm(Input& in) {
+  const std::uint8_t* const form = Take(in, 8);
+  if (form == nullptr) return;
+  if (std::memcmp(form + 4, "RMID", 4) != 0) {
+    outcome_ = Outcome::kNoHeader;
     state_ = State::kDone;
   } else {
-    headFill_ = 0;
-    state_ = State::kChunkHead;
+    state_ = State::kRiffChunkHead;
   }
 }
 
-void SmfDecoder::Finish() {
-  if (trackOpen_) {
-    chunkLeft_ = 0;
-    EndTrack();
+void SmfDecoder::ReadRiffChunkHead(Input& in) {
+  const std::uint8_t* const bytes = Take(in, smf::kChunkHeadBytes);
+  if (bytes == nullptr) return;
+  const smf::ChunkHead head = smf::RiffChunkHead(bytes);
+  if (head.Is("data")) {
+    // The MIDI file inside, read as a file of its own that ends here.
+    inRiff_ = true;
+    dataEnd_ = in.At() + head.length;
+    in.end = in.Until(dataEnd_);
+    state_ = State::kMagic;
+  } else {
+    // RIFF pads a chunk of odd length to an even one.
+    SkipTo(in.At(), in.At() + head.length + (head.length & 1), After::kRiffChunk);
   }
+}
+
+void SmfDecoder::ReadHeaderLength(Input& in) {
+  const std::uint8_t* const bytes = Take(in, 4);
+  if (bytes == nullptr) return;
+  const std::uint32_t length = smf::BigEndian32(bytes);
+  if (length < 6) {
+    outcome_ = Outcome::kShortHeader;
+    state_ = State::kDone;
+    return;
+  }
+  chunkEnd_ = in.At() + length;
+  state_ = State::kHeaderBody;
+}
+
+void SmfDecoder::ReadHeaderBody(Input& in) {
+  const std::uint8_t* const bytes = Take(in, 6);
+  if (bytes == nullptr) return;
+  header_ = {smf::BigEndian16(bytes), smf::BigEndian16(bytes + 2), smf::BigEndian16(bytes + 4)};
+  headerSeen_ = true;
+  events_.OnHeader(header_);
+  // A longer header's extra bytes are passed over.
+  SkipTo(in.At(), chunkEnd_, After::kTrackCount);
+}
+
+void SmfDecoder::ReadChunkHead(Input& in) {
+  const std::uint8_t* const bytes = Take(in, smf::kChunkHeadBytes);
+  if (bytes == nullptr) return;
+  const smf::ChunkHead head = smf::MidiChunkHead(bytes);
+  if (!head.Is("MTrk")) return SkipTo(in.At(), in.At() + head.length, After::kChunk);
+  ++tracksSeen_;
+  events_.OnTrackStart(tracksSeen_);
+  trackOpen_ = true;
+  chunkEnd_ = in.At() + head.length;
+  tick_ = 0;
+  running_ = 0;
+  state_ = State::kEvents;
+  if (head.length == 0) EndTrack(in.At());
+}
+
+// The hot path: whole events straight from the block, up to the first one
+// that the block or the chunk cuts. The tick, running status and count are
+// kept in locals here: as members, each event would store and load them
+// again, since the bytes read may alias them.
+void SmfDecoder::ReadEvents(Input& in) {
+  const std::uint8_t* const limit = in.Until(chunkEnd_);
+  const std::uint8_t* p = in.p;
+  std::uint64_t tick = tick_;
+  std::uint8_t running = running_;
+  std::uint64_t events = 0;
+  smf::Read read = smf::Read::kWhole;
+  for (;;) {
+    smf::Event e;
+    if (static_cast<std::size_t>(limit - p) >= smf::kEnoughRoom) {
+      read = smf::ReadEvent<smf::Room::kEnough>(p, limit, running, e);
+    } else if (p != limit) {
+      read = smf::ReadEvent<smf::Room::kUnknown>(p, limit, running, e);
+    } else {
+      break;
+    }
+    if (read != smf::Read::kWhole) break;
+    ++events;
+    if (!e.hasData) {
+      TakeMessage(e, tick, running);
+      continue;
+    }
+    in.p = p;
+    tick_ = tick;
+    running_ = running;
+    steps_ += events;
+    events = 0;
+    if (!TakeData(e, in, limit)) return;
+    p = in.p;
+    tick = tick_;
+  }
+  tick_ = tick;
+  running_ = running;
+  steps_ += events;
+  in.p = p;
+  if (read == smf::Read::kDamaged) return EndTrack(in.At());
+  if (read == smf::Read::kMore) {
+    if (in.OffsetOf(limit) != chunkEnd_) {
+      // What the block left of an event, for the next block to complete.
+      carried_ = static_cast<std::size_t>(limit - p);
+      std::memcpy(carry_, p, carried_);
+      in.p = limit;
+      return;
+    }
+    in.p = limit;  // cut by its chunk's end: dropped
+  }
+  if (in.At() == chunkEnd_) EndTrack(chunkEnd_);
+}
+
+// An event that straddles blocks: its head gathered in the carry and read
+// by the same parser; its data, if any, follows in this block.
+void SmfDecoder::ReadEventAcross(Input& in) {
+  const std::uint8_t* const limit = in.Until(chunkEnd_);
+  const std::size_t fresh = std::min(smf::kLongestEventHead - carried_, static_cast<std::size_t>(limit - in.p));
+  std::memcpy(carry_ + carried_, in.p, fresh);
+  const std::uint8_t* q = carry_;
+  smf::Event e;
+  const smf::Read read = smf::ReadEvent<smf::Room::kUnknown>(q, carry_ + carried_ + fresh, running_, e);
+  if (read == smf::Read::kWhole) {
+    in.p += static_cast<std::size_t>(q - carry_) - carried_;
+    carried_ = 0;
+    if (!e.hasData) {
+      TakeMessage(e, tick_, running_);
+    } else if (!TakeData(e, in, limit)) {
+      return;
+    }
+    if (in.At() == chunkEnd_) EndTrack(chunkEnd_);
+    return;
+  }
+  in.p += fresh;
+  carried_ += fresh;
+  if (read == smf::Read::kDamaged || in.At() == chunkEnd_) {
+    carried_ = 0;
+    EndTrack(in.At());
+  }
+}
+
+inline void SmfDecoder::TakeMessage(const smf::Event& e, std::uint64_t& tick, std::uint8_t& running) {
+  tick += e.delta;
+  if (e.status >= 0xF0 || e.status < 0x80) return;
+  running = e.status;
+  if ((e.status & 0xE0) == 0x80) {
+    // Ons and offs alternate, which a branch cannot guess: `&`, not `&&`.
+    const bool on = ((e.status & 0xF0) == 0x90) & (e.data[1] != 0);
+    events_.OnNote(tracksSeen_, e.status & 0x0F, e.data[0], on, tick);
+  }
+}
+
+bool SmfDecoder::TakeData(const smf::Event& e, Input& in, const std::uint8_t* limit) {
+  const std::uint64_t tick = tick_ + e.delta;
+  const bool meta = e.status == 0xFF;
+  const bool keep = meta && WantsMeta(e.type);
+  if (e.length <= static_cast<std::uint64_t>(limit - in.p)) {
+    const std::uint8_t* const data = in.p;
+    in.p += e.length;
+    tick_ = tick;
+    if (meta && e.type == kEndOfTrack) {
+      EndTrack(in.At());
+      return false;
+    }
+    if (keep && !(e.type == kSetTempo && e.length < 3)) {
+      events_.OnMeta(e.type, tick, {data, e.type == kSetTempo ? 3 : std::size_t{e.length}});
+    }
+    return true;
+  }
+  if (in.OffsetOf(limit) == chunkEnd_) {
+    // Cut by its chunk's end within this block: dropped.
+    in.p = limit;
+    EndTrack(chunkEnd_);
+    return false;
+  }
+  bodyMeta_ = meta;
+  bodyType_ = e.type;
+  bodyTick_ = tick;
+  bodyEnd_ = in.At() + e.length;
+  keepBody_ = keep;
+  keepLimit_ = e.type == kSetTempo ? 3 : std::numeric_limits<std::uint32_t>::max();
+  body_.clear();
+  state_ = State::kBody;
+  return false;
+}
+
+void SmfDecoder::ReadBody(Input& in) {
+  const std::uint8_t* const stop = in.Until(std::min(bodyEnd_, chunkEnd_));
+  if (keepBody_ && body_.size() < keepLimit_) {
+    const std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - in.p), keepLimit_ - body_.size());
+    body_.insert(body_.end(), in.p, in.p + keep);
+  }
+  in.p = stop;
+  const std::uint64_t at = in.At();
+  if (at == bodyEnd_) {
+    tick_ = bodyTick_;
+    state_ = State::kEvents;
+    if (bodyMeta_ && bodyType_ == kEndOfTrack) return EndTrack(at);
+    if (keepBody_ && !(bodyType_ == kSetTempo && body_.size() < 3)) events_.OnMeta(bodyType_, tick_, body_);
+    keepBody_ = false;
+  }
+  if (at == chunkEnd_) EndTrack(at);
+}
+
+void SmfDecoder::Skip(Input& in) {
+  in.p = in.Until(skipTo_);
+  if (in.At() == skipTo_) Then(after_);
+}
+
+void SmfDecoder::SkipTo(std::uint64_t at, std::uint64_t offset, After after) {
+  if (at >= offset) return Then(after);
+  skipTo_ = offset;
+  after_ = after;
+  state_ = State::kSkip;
+}
+
+void SmfDecoder::Then(After after) {
+  switch (after) {
+    case After::kChunk: state_ = State::kChunkHead; return;
+    case After::kRiffChunk: state_ = State::kRiffChunkHead; return;
+    case After::kTrackCount:
+      // The header's count bounds the walk: what follows the last track is
+      // not read as music.
+      if (tracksSeen_ == header_.trackCount) {
+        outcome_ = Outcome::kDecoded;
+        state_ = State::kDone;
+      } else {
+        state_ = State::kChunkHead;
+      }
+      return;
+  }
+}
+
+void SmfDecoder::EndTrack(std::uint64_t at) {
+  trackOpen_ = false;
+  fileLastTick_ = std::max(fileLastTick_, tick_);
+  events_.OnTrackEnd();
+  SkipTo(at, chunkEnd_, After::kTrackCount);
+}
+
+void SmfDecoder::EndOfData() {
+  if (trackOpen_) EndTrack(chunkEnd_);
   if (outcome_ == Outcome::kDecoding) {
     if (headerSeen_) {
       outcome_ = Outcome::kDecoded;
     } else {
-      const bool startsAsMidi = state_ != State::kHeaderHead || (headFill_ >= 4 && std::memcmp(head_, "MThd", 4) == 0);
-      outcome_ = startsAsMidi ? Outcome::kShortHeader : Outcome::kNoHeader;
+      outcome_ = sawMagic_ ? Outcome::kShortHeader : Outcome::kNoHeader;
     }
   }
+  carried_ = 0;
   state_ = State::kDone;
+}
+
+void SmfDecoder::Finish() {
+  if (state_ != State::kDone) EndOfData();
 }
 
 }  // namespace verslab::timed

@@ -10,57 +10,111 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 }
 
 TempoMap::TempoMap(std::uint16_t division) {
-  std::uint64_t rate = kDefaultTempo;
   if ((division & 0x8000) != 0) {
     tempoApplies_ = false;
     const int framesPerSecond = -static_cast<std::int8_t>(division >> 8);
     const std::uint64_t ticksPerFrame = division & 0xFF;
     if (framesPerSecond == 29) {
       // 29.97 frames a second: 1001/30000 s a frame.
-      rate = 100100;
+      startRate_ = 100100;
       rateDenominator_ = 3 * ticksPerFrame;
     } else {
-      rate = 1000000;
+      startRate_ = 1000000;
       rateDenominator_ = static_cast<std::uint64_t>(framesPerSecond > 0 ? framesPerSecond : 0) * ticksPerFrame;
     }
   } else {
     rateDenominator_ = division;
   }
-  segments_.push_back({0, {}, rate});
 }
 
-void TempoMap::SetTempo(std::uint64_t tick, std::uint32_t microsecondsPerQuarter) {
+void TempoMap::Add(std::uint16_t track, std::uint64_t tick, std::uint32_t microsecondsPerQuarter) {
   if (!tempoApplies_) return;
-  Segment& last = segments_.back();
-  if (tick <= last.tick) {
-    last.rate = microsecondsPerQuarter;
+  if (!changes_.empty()) {
+    Change& last = changes_.back();
+    // One record a tick and track, so that an order by both is the file's.
+    if (last.track == track && last.tick == tick) {
+      last.rate = microsecondsPerQuarter;
+      return;
+    }
+  }
+  changes_.push_back({tick, 0, microsecondsPerQuarter, 0, track});
+  prepared_ = false;
+}
+
+void TempoMap::PerTrack(std::uint16_t track) {
+  perTrack_ = true;
+  track_ = track;
+  prepared_ = false;
+}
+
+void TempoMap::DropLast(std::uint16_t track) {
+  while (!changes_.empty() && changes_.back().track == track) changes_.pop_back();
+  prepared_ = false;
+}
+
+void TempoMap::PutInOrder() {
+  // (tick, track) is unique: an unstable sort in place gives the one order.
+  const auto earlier = [this](const Change& a, const Change& b) {
+    if (perTrack_ && a.track != b.track) return a.track < b.track;
+    return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
+  };
+  if (!std::is_sorted(changes_.begin(), changes_.end(), earlier)) std::sort(changes_.begin(), changes_.end(), earlier);
+  std::uint64_t tick = 0, whole = 0, part = 0, rate = startRate_;
+  for (std::size_t i = 0; i < changes_.size(); ++i) {
+    Change& c = changes_[i];
+    if (perTrack_ && i > 0 && changes_[i - 1].track != c.track) {
+      tick = whole = part = 0;
+      rate = startRate_;
+    }
+    Advance(tick, whole, part, rate, c.tick, whole, part);
+    tick = c.tick;
+    rate = c.rate;
+    c.whole = whole;
+    c.part = static_cast<std::uint16_t>(part);
+  }
+  prepared_ = true;
+}
+
+void TempoMap::Advance(std::uint64_t fromTick, std::uint64_t fromWhole, std::uint64_t fromPart, std::uint64_t rate,
+                       std::uint64_t tick, std::uint64_t& whole, std::uint64_t& part) const {
+  if (rateDenominator_ == 0) {
+    whole = part = 0;
     return;
   }
-  segments_.push_back({tick, Advance(last, tick), microsecondsPerQuarter});
-}
-
-TempoMap::Instant TempoMap::Advance(const Segment& from, std::uint64_t tick) const {
-  if (rateDenominator_ == 0) return {};
-  const std::uint64_t ticks = tick - from.tick;
+  const std::uint64_t ticks = tick - fromTick;
   const std::uint64_t quotient = ticks / rateDenominator_;
   // The remainder is below 2^15 and a rate below 2^24: no overflow.
-  const std::uint64_t part = from.start.part + (ticks % rateDenominator_) * from.rate;
-  Instant at = from.start;
-  if (from.rate != 0 && quotient > (kMax - at.whole) / from.rate) return {kMax, 0};
-  at.whole += quotient * from.rate;
-  const std::uint64_t carry = part / rateDenominator_;
-  at.whole = carry > kMax - at.whole ? kMax : at.whole + carry;
-  at.part = part % rateDenominator_;
-  return at;
+  const std::uint64_t sum = fromPart + (ticks % rateDenominator_) * rate;
+  if (rate != 0 && quotient > (kMax - fromWhole) / rate) {
+    whole = kMax;
+    part = 0;
+    return;
+  }
+  whole = fromWhole + quotient * rate;
+  const std::uint64_t carry = sum / rateDenominator_;
+  whole = carry > kMax - whole ? kMax : whole + carry;
+  part = sum % rateDenominator_;
 }
 
-std::uint32_t TempoMap::Centiseconds(std::uint64_t tick) const {
-  const auto after = std::upper_bound(segments_.begin(), segments_.end(), tick,
-                                      [](std::uint64_t t, const Segment& s) { return t < s.tick; });
-  const Instant at = Advance(*(after - 1), tick);
+std::uint32_t TempoMap::Centiseconds(std::uint64_t tick) {
+  if (!prepared_) PutInOrder();
+  auto first = changes_.begin(), last = changes_.end();
+  if (perTrack_) {
+    first = std::lower_bound(first, last, track_, [](const Change& c, std::uint16_t t) { return c.track < t; });
+    last = std::upper_bound(first, last, track_, [](std::uint16_t t, const Change& c) { return t < c.track; });
+  }
+  const auto after =
+      std::upper_bound(first, last, tick, [](std::uint64_t t, const Change& c) { return t < c.tick; });
+  std::uint64_t whole = 0, part = 0;
+  if (after == first) {
+    Advance(0, 0, 0, startRate_, tick, whole, part);
+  } else {
+    const Change& from = *(after - 1);
+    Advance(from.tick, from.whole, from.part, from.rate, tick, whole, part);
+  }
   // The fraction of a microsecond cannot move a rounding to hundredths:
   // whole + 5000 is a whole number, and so is every multiple of 10000.
-  const std::uint64_t centiseconds = at.whole / 10000 + (at.whole % 10000 >= 5000 ? 1 : 0);
+  const std::uint64_t centiseconds = whole / 10000 + (whole % 10000 >= 5000 ? 1 : 0);
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(centiseconds, std::numeric_limits<std::uint32_t>::max()));
 }
 

@@ -1,6 +1,7 @@
-// TempoMap: ticks of one track's time line to centiseconds, through the
-// set-tempo events that apply to it, in exact integer arithmetic so that a
-// stamp rounds the same on every host.
+// TempoMap: the set-tempo events of a file, a small record each, and ticks
+// turned into centiseconds through them in exact integer arithmetic, so
+// that a stamp rounds the same on every host. The changes are kept as they
+// come and sorted in place: never a second copy of them.
 #pragma once
 
 #include <cstdint>
@@ -14,33 +15,48 @@ class TempoMap {
   // set, the negative frame rate in the high byte and ticks per frame in the
   // low one (SMPTE time, where tempo events do not count). A division of 0
   // ticks gives no time: every stamp is 0.
-  explicit TempoMap(std::uint16_t division);
+  explicit TempoMap(std::uint16_t division = 480);
 
-  // In order of tick; at a tick that already has a tempo the later wins.
-  void SetTempo(std::uint64_t tick, std::uint32_t microsecondsPerQuarter);
+  // A change as the file has it; a track's own come in order of tick, and
+  // at one tick the later wins (across tracks, the later track's).
+  void Add(std::uint16_t track, std::uint64_t tick, std::uint32_t microsecondsPerQuarter);
+  std::size_t size() const { return changes_.size(); }
+
+  // A format 2 file: each track on a time line of its own, through its own
+  // changes; the stamps are of `track`'s.
+  void PerTrack(std::uint16_t track);
+  // Drops `track`'s changes, which are the last ones added.
+  void DropLast(std::uint16_t track);
 
   // Seconds at `tick`, rounded to the nearest hundredth (half up), as
-  // centiseconds; the largest value when it does not fit.
-  std::uint32_t Centiseconds(std::uint64_t tick) const;
+  // centiseconds; the largest value when it does not fit. The first call
+  // after an Add puts the changes in order.
+  std::uint32_t Centiseconds(std::uint64_t tick);
 
   static constexpr std::uint32_t kDefaultTempo = 500000;
 
  private:
-  // Microseconds are `whole` + `part` / rateDenominator_.
-  struct Instant {
-    std::uint64_t whole = 0;
-    std::uint64_t part = 0;
-  };
-  struct Segment {
+  // Microseconds since the start are `whole` + `part` / rateDenominator_;
+  // a rate is microseconds per rateDenominator_ ticks.
+  struct Change {
     std::uint64_t tick = 0;
-    Instant start;
-    std::uint64_t rate = kDefaultTempo;  // microseconds per rateDenominator_ ticks
+    std::uint64_t whole = 0;  // at `tick`: filled when put in order
+    std::uint32_t rate = kDefaultTempo;
+    std::uint16_t part = 0;
+    std::uint16_t track = 0;
   };
-  Instant Advance(const Segment& from, std::uint64_t tick) const;
+  void PutInOrder();
+  // Microseconds at `tick` from the change `from` (or the start).
+  void Advance(std::uint64_t fromTick, std::uint64_t fromWhole, std::uint64_t fromPart, std::uint64_t rate,
+               std::uint64_t tick, std::uint64_t& whole, std::uint64_t& part) const;
 
   std::uint64_t rateDenominator_ = 0;
+  std::uint64_t startRate_ = kDefaultTempo;
   bool tempoApplies_ = true;
-  std::vector<Segment> segments_;
+  bool perTrack_ = false;
+  std::uint16_t track_ = 0;
+  bool prepared_ = true;  // in order, each change's time filled
+  std::vector<Change> changes_;
 };
 
 }  // namespace verslab::timed

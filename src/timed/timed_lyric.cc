@@ -6,131 +6,97 @@
 #include <utility>
 
 #include "timed/line_builder.h"
+#include "timed/lyric_layout.h"
+#include "timed/melody.h"
 #include "timed/smf_decoder.h"
+#include "timed/tags.h"
 #include "timed/tempo_map.h"
+#include "timed/text_encoding.h"
+#include "timed/word_sources.h"
 
 namespace verslab::timed {
 
 namespace {
 
-constexpr char kSlash = '/';
-constexpr char kBackslash = '\\';
+// What one file may keep; past either the file has no words, said so,
+// where memory would otherwise run out (the page's first).
+constexpr std::size_t kMostEvents = std::size_t{1} << 24;
+constexpr std::size_t kMostWordBytes = std::size_t{256} << 20;
+constexpr std::size_t kMostTempoChanges = std::size_t{1} << 24;
+// Of a tag, more is no name.
+constexpr std::size_t kTagBytes = 1024;
+// A detector decides on this much as well as on more.
+constexpr std::size_t kSampleBytes = 64 * 1024;
 
-// One text or lyric event of a track, its bytes in the track's.
-struct Piece {
-  std::uint64_t tick = 0;
-  std::size_t end = 0;
-};
-
-// A candidate track's events: its bytes back to back, as the lines hold
-// theirs.
-struct TrackPieces {
-  std::uint16_t track = 0;
-  std::string bytes;
-  std::vector<Piece> pieces;
-  std::size_t slashes = 0;
-
-  void Add(std::uint64_t tick, std::string_view text) {
-    bytes += text;
-    pieces.push_back({tick, bytes.size()});
-  }
-};
-
-struct TempoEvent {
-  std::uint16_t track = 0;
-  std::uint64_t tick = 0;
-  std::uint32_t microsecondsPerQuarter = 0;
-};
-
-bool AnyHolds(const TrackPieces& track, const char* bytes) {
-  return track.bytes.find_first_of(bytes) != std::string::npos;
-}
-
-// Marks end lyric lines where the file does not end them by CR or LF: there
-// a slash is as likely a word's own (AC/DC).
-bool LyricMarksEndLines(const TrackPieces& track) {
-  return !AnyHolds(track, "\r\n") && AnyHolds(track, "/\\");
-}
-
-// Lines of one track's events, ended at CR, LF or CR LF (across events too),
-// and at `/` and `\` when `marks`.
-TickedLines LinesOf(const TrackPieces& track, bool marks) {
-  LineBuilder lines(true);
-  bool afterCr = false;
-  std::uint64_t event = 0;
-  std::size_t begin = 0;
-  for (const Piece& piece : track.pieces) {
-    ++event;
-    for (const char ch : std::string_view(track.bytes).substr(begin, piece.end - begin)) {
-      const bool crLf = afterCr && ch == '\n';
-      afterCr = ch == '\r';
-      if (crLf) continue;
-      if (ch == '\r' || ch == '\n') {
-        lines.EndLine(track.track, piece.tick, false);
-      } else if (marks && (ch == kSlash || ch == kBackslash)) {
-        lines.EndLine(track.track, piece.tick, ch == kBackslash);
-      } else {
-        lines.Put(track.track, piece.tick, event, ch);
-      }
-    }
-    begin = piece.end;
-  }
-  return lines.Take();
+// The words of an event: up to a NUL, past which a damaged file holds
+// junk; words in UTF-16 (a byte order mark first) hold NULs of their own.
+std::string_view UpToNul(std::string_view text) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return text;
+  return text.substr(0, text.find('\0'));
 }
 
 }  // namespace
 
 struct TimedLyricReader::State final : SmfEvents {
-  void OnHeader(const SmfHeader& h) override { header = h; }
+  void OnHeader(const SmfHeader& h) override {
+    header = h;
+    tempos = TempoMap(h.division);
+  }
 
   void OnTrackStart(std::uint16_t t) override {
     track = t;
-    lyricsNow = {t, {}, {}, 0};
-    textsNow = {t, {}, {}, 0};
+    sources.TrackStart(t);
+    melody.TrackStart(t);
   }
 
   void OnMeta(std::uint8_t type, std::uint64_t tick, std::span<const std::uint8_t> data) override {
+    if (!overLimit.empty()) return;
     if (type == SmfDecoder::kSetTempo) {
-      tempos.push_back({track, tick, (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2]});
+      tempos.Add(track, tick, (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2]);
+      if (tempos.size() > kMostTempoChanges) GiveUp("more than 16,777,216 tempo changes");
       return;
     }
-    ++event;
-    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-    if (tagsSeen < 2 && text.starts_with("@T")) {
-      (tagsSeen == 0 ? title : artist) = text.substr(2);
-      ++tagsSeen;
+    sawEvents = true;
+    const std::string_view text = UpToNul({reinterpret_cast<const char*>(data.data()), data.size()});
+    if (text.starts_with('@')) {
+      // Information, whole, in any source: never words, never cut at its marks.
+      if (tagsSeen < 2 && text.starts_with("@T")) (tagsSeen++ == 0 ? title : artist) = text.substr(2, kTagBytes);
+      return;
     }
     if (type == SmfDecoder::kLyricEvent) {
-      if (fallbacksWanted) lyricsNow.Add(tick, text);
-      return;
+      sources.Lyric(tick, text);
+    } else {
+      sources.Text(tick, text);
     }
-    sawText = true;
-    // verslab's rule, on the decoded text events: the latest backslash
-    // names the lyric track, whose bytes alone are words, while every mark
-    // after the first backslash ends a line whichever track holds it.
-    for (const char ch : text) {
-      if (ch == kSlash || ch == kBackslash) {
-        if (lyricTrack > 0) verslabLines.EndLine(track, tick, ch == kBackslash);
-        if (ch == kBackslash) lyricTrack = track;
-      } else if (lyricTrack == track) {
-        verslabLines.Put(track, tick, event, ch);
-      }
+    if (sources.EventsKept() > kMostEvents || sources.BytesKept() > kMostWordBytes) {
+      GiveUp("more than 16,777,216 syllables or 256 MiB of words");
     }
-    if (fallbacksWanted && verslabLines.HasLines()) {
-      // The first source has words: the others will not be asked.
-      fallbacksWanted = false;
-      lyricsNow = lyricsBest = textsNow = textsBest = {};
-    }
-    if (!fallbacksWanted) return;
-    textsNow.slashes += static_cast<std::size_t>(std::count(text.begin(), text.end(), kSlash));
-    textsNow.Add(tick, text);
+  }
+
+  void OnNote(std::uint16_t t, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) override {
+    if (overLimit.empty()) melody.Note(t, channel, key, on, tick);
   }
 
   void OnTrackEnd() override {
-    if (lyricsNow.pieces.size() > lyricsBest.pieces.size()) lyricsBest = std::move(lyricsNow);
-    if (textsNow.slashes > textsBest.slashes) textsBest = std::move(textsNow);
-    lyricsNow = {};
-    textsNow = {};
+    const std::uint64_t last = decoder.TrackLastTick();
+    melody.TrackEnd(last);
+    const bool kept = sources.TrackEnd();
+    if (header.format == 2) {
+      // Each track on its own time line: the track's length now, and its
+      // tempo changes only while its words may be asked for.
+      tempos.PerTrack(track);
+      length = std::max(length, tempos.Centiseconds(last));
+      if (!kept) tempos.DropLast(track);
+    } else {
+      lastTick = std::max(lastTick, last);
+    }
+  }
+
+  void GiveUp(std::string_view why) {
+    overLimit = why;
+    sources = {};
+    tempos = TempoMap(header.division);
+    melody = {};
   }
 
   std::string_view WhyNone() const {
@@ -140,63 +106,79 @@ struct TimedLyricReader::State final : SmfEvents {
       default: break;
     }
     if (decoder.TracksSeen() == 0) return "no track chunk";
-    if (!sawText && lyricsBest.pieces.empty()) return "no text or lyric events";
+    if (!sawEvents) return "no text or lyric events";
     return "no lines of words in its text or lyric events";
   }
 
-  // Stamps through the tempo map of the lines' track: one map for the whole
-  // file, or in format 2 one for each track.
-  void Stamp(TickedLines& ticked) const {
-    const bool perTrack = header.format == 2;
-    std::vector<TempoEvent> ordered = tempos;
-    TempoMap map(header.division);
-    if (!perTrack) {
-      std::stable_sort(ordered.begin(), ordered.end(),
-                       [](const TempoEvent& a, const TempoEvent& b) { return a.tick < b.tick; });
-      for (const TempoEvent& t : ordered) map.SetTempo(t.tick, t.microsecondsPerQuarter);
+  // The candidate's lines, stamped, through `decoder`: the line marks are
+  // looked for in decoded characters.
+  LineList LinesOf(const WordSources::Candidate& candidate, WordDecoder& words) {
+    const EventTrack& events = *candidate.events;
+    if (header.format == 2) tempos.PerTrack(events.track());
+    {
+      std::vector<std::uint64_t> ticks;
+      ticks.reserve(events.events());
+      EventTrack::Cursor cursor(events);
+      std::uint64_t tick = 0;
+      for (std::string_view raw; cursor.Next(tick, raw);) ticks.push_back(tick);
+      melody.Choose(ticks);
     }
-    std::uint16_t mapTrack = 0;
-    auto paragraphTick = ticked.paragraphTicks.begin();
-    auto farTick = ticked.farTicks.begin();
-    std::vector<SyllableRecord>& syllables = ticked.lines.Syllables();
-    std::vector<LineRecord>& lines = ticked.lines.Lines();
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-      LineRecord& line = lines[l];
-      if (perTrack && line.track != mapTrack) {
-        // Tempo events came track by track, so each track's are together.
-        map = TempoMap(header.division);
-        const auto [first, last] = std::equal_range(
-            ordered.begin(), ordered.end(), TempoEvent{line.track, 0, 0},
-            [](const TempoEvent& a, const TempoEvent& b) { return a.track < b.track; });
-        for (auto t = first; t != last; ++t) map.SetTempo(t->tick, t->microsecondsPerQuarter);
-        mapTrack = line.track;
+    const bool verslabsRule = candidate.source == WordSource::kTextEvents;
+    LineBuilder lines(events.track(), !verslabsRule);
+    bool afterBackslash = !verslabsRule;
+    bool afterCr = false;
+    std::string text;
+    EventTrack::Cursor cursor(events);
+    std::uint64_t tick = 0;
+    for (std::string_view raw; cursor.Next(tick, raw);) {
+      text.clear();
+      words.Decode(raw, text);
+      const std::optional<std::uint64_t> noteEnd = melody.EndOfNoteAt(tick);
+      lines.Event(tempos.Centiseconds(tick),
+                  noteEnd ? std::optional<std::uint32_t>(tempos.Centiseconds(*noteEnd)) : std::nullopt);
+      for (const char ch : text) {
+        if (verslabsRule) {
+          // verslab's rule in one track: words after its first backslash.
+          if (ch == '/' || ch == '\\') {
+            if (afterBackslash) lines.EndLine(ch == '\\');
+            afterBackslash = afterBackslash || ch == '\\';
+          } else if (afterBackslash && ch != '\r' && ch != '\n') {
+            lines.Put(ch);  // line ends are marks of other sources only
+          }
+          continue;
+        }
+        const bool crLf = afterCr && ch == '\n';
+        afterCr = ch == '\r';
+        if (crLf) continue;
+        if (ch == '\r' || ch == '\n') {
+          lines.EndLine(false);
+        } else if (candidate.marks && (ch == '/' || ch == '\\')) {
+          lines.EndLine(ch == '\\');
+        } else {
+          lines.Put(ch);
+        }
       }
-      const std::size_t next = l + 1 < lines.size() ? lines[l + 1].firstSyllable : syllables.size();
-      if (next == line.firstSyllable) {
-        line.centiseconds = map.Centiseconds(*paragraphTick++);
-        continue;
-      }
-      for (std::size_t i = line.firstSyllable; i < next; ++i) {
-        std::uint32_t& stamp = syllables[i].centiseconds;
-        stamp = map.Centiseconds(stamp == kFarTick ? (farTick++)->tick : stamp);
-      }
-      line.centiseconds = syllables[line.firstSyllable].centiseconds;
     }
+    return lines.Take(SongLength());
+  }
+
+  std::uint32_t SongLength() {
+    if (header.format == 2) return length;
+    return tempos.Centiseconds(lastTick);
   }
 
   SmfDecoder decoder{*this};
   SmfHeader header;
   std::uint16_t track = 0;
-  std::uint64_t event = 0;
-  std::vector<TempoEvent> tempos;
-  std::uint16_t lyricTrack = 0;
-  LineBuilder verslabLines{false};
-  bool sawText = false;
-  bool fallbacksWanted = true;
-  TrackPieces lyricsNow, lyricsBest;
-  TrackPieces textsNow, textsBest;
+  TempoMap tempos;
+  WordSources sources;
+  Melody melody;
+  bool sawEvents = false;
   int tagsSeen = 0;
   std::string title, artist;
+  std::uint64_t lastTick = 0;
+  std::uint32_t length = 0;  // format 2: the longest track's
+  std::string_view overLimit;
   bool finished = false;
 };
 
@@ -206,12 +188,16 @@ TimedLyricReader::TimedLyricReader(TimedLyricReader&&) noexcept = default;
 TimedLyricReader& TimedLyricReader::operator=(TimedLyricReader&&) noexcept = default;
 
 void TimedLyricReader::Feed(std::span<const std::uint8_t> block) {
-  if (!state_->finished) state_->decoder.Feed(block);
+  if (WantsMore()) state_->decoder.Feed(block);
+}
+
+bool TimedLyricReader::WantsMore() const {
+  return !state_->finished && state_->overLimit.empty() && state_->decoder.WantsMore();
 }
 
 std::uint64_t TimedLyricReader::DecoderSteps() const { return state_->decoder.Steps(); }
 
-TimedLyric TimedLyricReader::Finish() {
+TimedLyric TimedLyricReader::Finish(WordDecoder& decoder, std::string_view fileStem) {
   State& s = *state_;
   TimedLyric out;
   if (s.finished) {
@@ -220,46 +206,62 @@ TimedLyric TimedLyricReader::Finish() {
   }
   s.finished = true;
   s.decoder.Finish();
-  TickedLines ticked = s.verslabLines.Take();
-  out.source = WordSource::kTextEvents;
-  if (ticked.lines.empty() && !s.lyricsBest.pieces.empty()) {
-    ticked = LinesOf(s.lyricsBest, LyricMarksEndLines(s.lyricsBest));
-    out.source = WordSource::kLyricEvents;
+  if (!s.overLimit.empty()) {
+    out.whyNone = s.overLimit;
+    return out;
   }
-  if (ticked.lines.empty() && s.textsBest.slashes > 0) {
-    ticked = LinesOf(s.textsBest, true);
-    out.source = WordSource::kSlashTexts;
-  }
-  if (ticked.lines.empty()) {
-    out.source = WordSource::kNone;
+  const std::vector<WordSources::Candidate> candidates = s.sources.Candidates();
+  if (candidates.empty()) {
     out.whyNone = s.WhyNone();
     return out;
   }
-  out.titleBytes = std::move(s.title);
-  out.artistBytes = std::move(s.artist);
-  s.Stamp(ticked);
-  out.lines = std::move(ticked.lines);
+  {
+    std::string sample = s.title;
+    sample += '\n';
+    sample += s.artist;
+    EventTrack::Cursor cursor(*candidates.front().events);
+    std::uint64_t tick = 0;
+    for (std::string_view raw; sample.size() < kSampleBytes && cursor.Next(tick, raw);) {
+      sample += '\n';
+      sample += raw.substr(0, kSampleBytes - std::min(kSampleBytes, sample.size()));
+    }
+    decoder.Decide(sample);
+  }
+  out.encoding = decoder.Name();
+  out.encodingDetected = decoder.Detected();
+  for (const WordSources::Candidate& candidate : candidates) {
+    out.lines = s.LinesOf(candidate, decoder);
+    if (out.lines.empty()) continue;
+    out.source = candidate.source;
+    break;
+  }
+  if (out.lines.empty()) {
+    out.whyNone = s.WhyNone();
+    return out;
+  }
+  s.sources = {};
+  out.lengthCentiseconds = s.SongLength();
+  LayOut(out.lines, out.lengthCentiseconds);
+  std::string title, artist, stem;
+  decoder.Decode(s.title, title);
+  decoder.Decode(s.artist, artist);
+  AppendCleanUtf8(fileStem, stem);
+  for (std::string* tag : {&title, &artist}) std::erase_if(*tag, [](char c) { return c == '\r' || c == '\n'; });
+  Tags tags = ChooseTags(std::move(title), std::move(artist), stem);
+  out.title = std::move(tags.title);
+  out.artist = std::move(tags.artist);
   return out;
 }
 
 void LineList::Add(std::uint32_t centiseconds, std::uint16_t track, std::span<const Syllable> syllables) {
-  lines_.push_back({static_cast<std::uint32_t>(syllables_.size()), centiseconds, track});
+  const auto first = static_cast<std::uint32_t>(syllables_.size());
   for (const Syllable& s : syllables) {
-    if (bytes_.size() + s.bytes.size() >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-    syllables_.push_back({static_cast<std::uint32_t>(bytes_.size()), s.centiseconds});
-    bytes_ += s.bytes;
+    if (bytes_.size() + s.text.size() >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    syllables_.push_back({static_cast<std::uint32_t>(bytes_.size()), s.centiseconds, s.endCentiseconds});
+    bytes_ += s.text;
   }
-}
-
-std::string SampleForDetection(const TimedLyric& lyric) {
-  std::string sample = lyric.titleBytes;
-  sample += '\n';
-  sample += lyric.artistBytes;
-  for (const TimedLine& line : lyric.lines) {
-    sample += '\n';
-    sample += line.syllables.Joined();
-  }
-  return sample;
+  const std::uint32_t end = syllables.empty() ? centiseconds : syllables.back().endCentiseconds;
+  lines_.push_back({first, static_cast<std::uint32_t>(bytes_.size()), centiseconds, end, track});
 }
 
 }  // namespace verslab::timed

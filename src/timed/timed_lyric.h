@@ -1,24 +1,16 @@
 // Timed lyrics: the words of a karaoke MIDI file with the time each one is
-// sung, from a real decode of its events and its tempo map. A pure
-// library: the host reads the file and detects the words' encoding; the
-// renderers (formats/) convert and write.
+// sung and ends, from a real decode of its events, its notes and its tempo
+// map, decoded once into clean UTF-8. A pure library: the host reads the
+// file; the renderers (formats/) write the result.
 //
-// API NOTE (additions to the agreed interface, nothing removed or renamed):
-// - TimedLine::track, the track chunk (counted from 1) its words come from:
-//   stamps are ordered along one track, not across tracks.
-// - TimedLyricReader is movable, not copyable, and has DecoderSteps(), the
-//   decoder's work so far, for the fuzzer's linear-time check.
-// - The words are held in one compact store (all bytes back to back, a
-//   small record per syllable and line): `lines` and `syllables` are views
-//   whose elements are made as they are read, so a loop takes them by value
-//   or by const reference, and Syllable::bytes is a std::string_view into
-//   the lyric. LineList::Add builds a lyric by hand; SyllableList::Joined
-//   and LineList::AllBytes give the words without a copy.
+// The words are held in one compact store (all bytes back to back, a small
+// record per syllable and line): `lines` and `syllables` are views whose
+// elements are made as they are read, so a loop takes them by value or by
+// const reference, and Syllable::text is a std::string_view into the
+// lyric. LineList::Add builds a lyric by hand.
 #pragma once
-
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,38 +18,44 @@
 #include <type_traits>
 #include <vector>
 
+#include "timed/word_decoder.h"
+
 namespace verslab::timed {
 
-// Where the words came from, in the order they are tried. Lines that start
-// with `@` (soft-karaoke information) are never words; the first two `@T`
-// give the title and the artist.
+// Where the words came from, in the order they are tried. Events that
+// start with `@` (soft-karaoke information) are never words; the first two
+// `@T` give the title and the artist where they read as such.
 enum class WordSource {
-  kTextEvents,   // text events by verslab's rule: its lyric track, `/` and `\` end lines
-  kLyricEvents,  // lyric events of the track holding most of them: CR, LF and CR LF
-                 // end lines, or `/` and `\` in a track that has neither
+  kTextEvents,   // text events by verslab's rule, of the one track it takes most words from:
+                 // after its first `\`, `/` and `\` end lines
+  kLyricEvents,  // lyric events of the better track: CR, LF and CR LF end lines, or `/` and
+                 // `\` in a track that has neither
   kSlashTexts,   // text events of the track with the most `/` marks: `/`, `\`, CR, LF end lines
   kNone,
 };
 
 // Stamps are seconds from the start, rounded half up to hundredths.
 struct Syllable {
-  std::uint32_t centiseconds = 0;
-  std::string_view bytes;  // raw bytes as in the file, held by the lyric
+  std::uint32_t centiseconds = 0;     // when it is sung
+  std::uint32_t endCentiseconds = 0;  // when it ends, >= centiseconds
+  std::string_view text;              // clean UTF-8, held by the lyric
 };
 
-// The records of the store. A lyric of a 100 MB file holds a million
-// syllables: 8 bytes each and the bytes themselves, where a string and a
-// vector per syllable and line cost ten times the words. A syllable's bytes
-// run to the next one's, a line's syllables to the next line's. 32-bit
-// offsets: the words of one file stay under 4 GiB, or the store says
-// std::bad_alloc.
+// The records of the store. A lyric of a 100 MB file holds millions of
+// syllables: a string and a vector per syllable and line would cost ten
+// times the words. A syllable's bytes run to the next one's, a line's last
+// to the line's end. 32-bit offsets: the words of one file stay under
+// 4 GiB (the reader's limits keep them far below).
 struct SyllableRecord {
   std::uint32_t begin = 0;  // in the store's bytes
   std::uint32_t centiseconds = 0;
+  std::uint32_t endCentiseconds = 0;
 };
 struct LineRecord {
   std::uint32_t firstSyllable = 0;
+  std::uint32_t endByte = 0;  // where its last syllable's bytes end
   std::uint32_t centiseconds = 0;
+  std::uint32_t endCentiseconds = 0;
   std::uint16_t track = 0;
 };
 
@@ -106,7 +104,7 @@ class SyllableList {
   Syllable operator[](std::size_t i) const {
     const std::uint32_t begin = records_[i].begin;
     const std::uint32_t end = i + 1 == records_.size() ? end_ : records_[i + 1].begin;
-    return {records_[i].centiseconds, {bytes_ + begin, end - begin}};
+    return {records_[i].centiseconds, records_[i].endCentiseconds, {bytes_ + begin, end - begin}};
   }
   Syllable front() const { return (*this)[0]; }
   Syllable back() const { return (*this)[size() - 1]; }
@@ -122,13 +120,15 @@ class SyllableList {
   std::uint32_t end_ = 0;
 };
 
-// A line without syllables is a paragraph break (a `\`, or an empty line
-// between lyric lines), stamped with the event that broke it; it renders as
-// a stamp alone, the empty line between stanzas that players show. There is
-// none before the first line of words or after the last.
+// A line without syllables is a clearing stamp: a paragraph break (a `\`,
+// or an empty line between lyric lines), a long pause, or the end of the
+// singing, stamped where the singing before it stops; it renders as a
+// stamp alone, which clears a player's display. None comes before the first
+// line of words.
 struct TimedLine {
-  std::uint32_t centiseconds = 0;
-  SyllableList syllables;
+  std::uint32_t centiseconds = 0;     // start; for a clearing stamp, when the display clears
+  std::uint32_t endCentiseconds = 0;  // its last syllable's end (== centiseconds for a clearing stamp)
+  SyllableList syllables;             // empty: a clearing stamp
   std::uint16_t track = 0;
 };
 
@@ -145,22 +145,21 @@ class LineList {
   TimedLine operator[](std::size_t i) const {
     const LineRecord& r = lines_[i];
     const std::size_t next = i + 1 < lines_.size() ? lines_[i + 1].firstSyllable : syllables_.size();
-    const auto end = static_cast<std::uint32_t>(next < syllables_.size() ? syllables_[next].begin : bytes_.size());
-    return {r.centiseconds,
-            {bytes_.data(), std::span(syllables_).subspan(r.firstSyllable, next - r.firstSyllable), end},
+    return {r.centiseconds, r.endCentiseconds,
+            {bytes_.data(), std::span(syllables_).subspan(r.firstSyllable, next - r.firstSyllable), r.endByte},
             r.track};
   }
   TimedLine front() const { return (*this)[0]; }
   TimedLine back() const { return (*this)[size() - 1]; }
 
-  // A line at the end, its syllables' bytes copied in; none for a paragraph.
+  // A line at the end, its syllables' text copied in; none for a clearing
+  // stamp. It ends at its last syllable's end.
   void Add(std::uint32_t centiseconds, std::uint16_t track, std::span<const Syllable> syllables);
 
-  // Every syllable's bytes back to back, in order.
-  std::string_view AllBytes() const { return bytes_; }
   // The store itself, for the reader that fills it.
   std::string& Bytes() { return bytes_; }
   std::vector<SyllableRecord>& Syllables() { return syllables_; }
+  const std::vector<SyllableRecord>& Syllables() const { return syllables_; }
   std::vector<LineRecord>& Lines() { return lines_; }
 
  private:
@@ -171,10 +170,12 @@ class LineList {
 
 struct TimedLyric {
   WordSource source = WordSource::kNone;
-  std::string titleBytes, artistBytes;  // from the first two @T lines, raw
-  LineList lines;                       // empty when source == kNone
-  std::uint32_t lengthCentiseconds = 0;  // the file's last event; 0: not known
-  std::string_view whyNone;             // a short English reason when kNone
+  std::string title, artist;  // clean UTF-8 tags; empty: none
+  LineList lines;             // empty when source == kNone
+  std::uint32_t lengthCentiseconds = 0;  // the file's last event
+  std::string encoding;          // what the words were read in, e.g. "UTF-8", "windows-1251"
+  bool encodingDetected = false; // detected, or named / plain UTF-8
+  std::string_view whyNone;      // a short English reason when kNone
 };
 
 class TimedLyricReader {  // one per file
@@ -185,29 +186,17 @@ class TimedLyricReader {  // one per file
   TimedLyricReader& operator=(TimedLyricReader&&) noexcept;
 
   void Feed(std::span<const std::uint8_t> block);  // any block sizes, front to back
-  TimedLyric Finish();                             // after the last block
+  // After the last block. `fileStem`, the file's name without its folder
+  // and extension, gives the tags where the file's own do not read as a
+  // title and an artist and it reads "Artist - Title".
+  TimedLyric Finish(WordDecoder& decoder, std::string_view fileStem = {});
+  // False once no further byte can change the result.
+  bool WantsMore() const;
   std::uint64_t DecoderSteps() const;
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Host-provided conversion of non-UTF-8 words to UTF-8 (iconv,
-// MultiByteToWideChar, TextDecoder...).
-class Transcoder {
- public:
-  virtual ~Transcoder() = default;
-  // Appends the UTF-8 form of `bytes` to `out`; undecodable bytes as U+FFFD.
-  virtual void ToUtf8(std::string_view bytes, std::string& out) = 0;
-};
-
-// The built-in single-byte tables: "windows-1252", "windows-1251",
-// "iso-8859-1" (any case, and the aliases cp1252, cp1251, latin1); null for
-// other names.
-std::unique_ptr<Transcoder> BuiltInTranscoder(std::string_view encodingName);
-
-// All words of the lyric joined (for a detector to look at), raw.
-std::string SampleForDetection(const TimedLyric&);
 
 }  // namespace verslab::timed

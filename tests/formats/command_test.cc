@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
 #include "support/kar_builder.h"
@@ -35,8 +34,10 @@ Bytes Song() {
 std::string Rendered(Format format, formats::RenderOptions options = {}) {
   timed::TimedLyricReader reader;
   reader.Feed(Song());
-  const auto windows1252 = timed::BuiltInTranscoder("windows-1252");
-  return formats::Render(format, formats::TranscodedCopy(reader.Finish(), windows1252.get()), options);
+  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
+    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
+  });
+  return formats::Render(format, reader.Finish(words), options);
 }
 
 std::map<std::string, std::string> Listing(const fs::path& dir) {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
 #include "support/kar_builder.h"
@@ -283,19 +282,18 @@ class FakeLrcHost final : public LrcHost {
 };
 
 // What the engine makes of `file`: the batch must put exactly that in place.
-std::string EngineLrc(const Bytes& file) {
+timed::TimedLyric EngineLyric(const Bytes& file) {
   timed::TimedLyricReader reader;
   reader.Feed(file);
-  const timed::TimedLyric lyric = reader.Finish();
-  return formats::Render(formats::Format::kLrc,
-                         formats::TranscodedCopy(lyric, timed::BuiltInTranscoder("windows-1252").get()), {});
+  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
+    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
+  });
+  return reader.Finish(words);
 }
 
-std::string WhyNone(const Bytes& file) {
-  timed::TimedLyricReader reader;
-  reader.Feed(file);
-  return std::string(reader.Finish().whyNone);
-}
+std::string EngineLrc(const Bytes& file) { return formats::Render(formats::Format::kLrc, EngineLyric(file), {}); }
+
+std::string WhyNone(const Bytes& file) { return std::string(EngineLyric(file).whyNone); }
 
 Bytes OtherSong() {
   return KarFile({TrackBuilder().Text("@KOther").Chunk(),

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
 #include "support/kar_builder.h"
@@ -54,19 +53,20 @@ ToolResult RunLrc(const fs::path& dir, const std::vector<std::string>& args, Run
 
 // What the engine itself makes of `file`: the command must write exactly
 // that.
-std::string EngineLrc(const Bytes& file, bool words = false) {
+timed::TimedLyric EngineLyric(const Bytes& file) {
   timed::TimedLyricReader reader;
   reader.Feed(file);
-  const timed::TimedLyric lyric = reader.Finish();
-  return formats::Render(formats::Format::kLrc,
-                         formats::TranscodedCopy(lyric, timed::BuiltInTranscoder("windows-1252").get()), {.words = words});
+  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
+    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
+  });
+  return reader.Finish(words);
 }
 
-std::string WhyNone(const Bytes& file) {
-  timed::TimedLyricReader reader;
-  reader.Feed(file);
-  return std::string(reader.Finish().whyNone);
+std::string EngineLrc(const Bytes& file, bool words = false) {
+  return formats::Render(formats::Format::kLrc, EngineLyric(file), {.words = words});
 }
+
+std::string WhyNone(const Bytes& file) { return std::string(EngineLyric(file).whyNone); }
 
 Bytes OtherSong() {
   return KarFile({TrackBuilder().Text("@KOther").Chunk(),
@@ -270,6 +270,27 @@ TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
        {{"dir.kar", kFolder}}},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// Reading stops once the bytes cannot be MIDI: a device that never ends
+// ends the run at once, and a gigabyte through a pipe is not read to its
+// end (its writer meets a closed pipe).
+TEST(LrcCommandOnPosix, InputThatIsNotMidiIsReadNoFurther) {
+  TempDir dir;
+  fs::create_symlink("/dev/zero", dir / "zero.kar");
+  RunOptions options;
+  options.tool = LrcTool();
+  const char* launcher = std::getenv("VERSLAB_TEST_LAUNCHER");
+  options.env = {"LAUNCHER=" + std::string(launcher != nullptr ? launcher : "")};
+  const ToolResult r = RunShell(dir.path(),
+                                "timeout 60 $LAUNCHER \"$VERSLAB\" zero.kar; echo \"device: $?\"\n"
+                                "head -c 1073741824 /dev/zero | timeout 60 $LAUNCHER \"$VERSLAB\" -o - /dev/stdin\n"
+                                "echo \"pipe: ${PIPESTATUS[*]}\"",
+                                options);
+  const std::string notMidi = std::string(lrc::messages::kNoWords) + WhyNone(Bytes(8, 0)) + "\n";
+  EXPECT_EQ(r.out, "device: 1\npipe: 141 1\n");
+  EXPECT_EQ(r.console, "verslab-lrc: zero.kar: " + notMidi + "verslab-lrc: /dev/stdin: " + notMidi);
+  EXPECT_EQ(Listing(dir.path()), (std::map<std::string, std::string>{{"zero.kar", "<other>"}}));
 }
 
 // A pipe or a device named by -o is written into, as a shell's ">" does,
@@ -561,55 +582,35 @@ TEST(LrcCommand, WordsInEveryEncodingBecomeUtf8) {
   }
 }
 
-// libuchardet finds a change of script without being told.
-TEST(LrcCommandOnPosix, TheDetectorFindsCyrillicWords) {
-  TempDir dir;
+// Words detected in another script than Latin's, each in its encoding, the
+// same on every host and build; a name given reads them as that encoding.
+TEST(LrcCommand, WordsOfOtherScriptsAreDetectedOrNamed) {
+  // "Привет, как дела? Это песня о любви." in Windows-1251 and KOI8-R.
   const std::string cp1251 =
       "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? \xDD\xF2\xEE \xEF\xE5\xF1\xED\xFF \xEE "
       "\xEB\xFE\xE1\xE2\xE8.";
-  WriteFile(dir / "song.kar",
-            KarFile({TrackBuilder().Text("@KWords").Chunk(), TrackBuilder().Text("\\" + cp1251).Note(60, 96).Chunk()}));
-  const ToolResult r = RunLrc(dir.path(), {"-o", "-", "song.kar"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("]\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "), std::string::npos) << r.out;
-}
-
-// Words the detector finds in KOI8-R: iconv converts them; a static build,
-// with the built-in tables alone, fails that file rather than take them as
-// Windows-1252, and the batch goes on. VERSLAB_LRC_TEST_TABLES_ONLY says
-// the tool under test is such a build.
-TEST(LrcCommandOnPosix, WordsBeyondTheTablesConvertOrFailThatFile) {
-  const bool tablesOnly = std::getenv("VERSLAB_LRC_TEST_TABLES_ONLY") != nullptr;
-  // "Привет, как дела? Это песня о любви." in KOI8-R.
   const std::string koi8 =
       "\xF0\xD2\xC9\xD7\xC5\xD4, \xCB\xC1\xCB \xC4\xC5\xCC\xC1? \xFC\xD4\xCF \xD0\xC5\xD3\xCE\xD1 \xCF "
       "\xCC\xC0\xC2\xD7\xC9.";
   const std::string utf8Start = "]\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, ";
   TempDir dir;
-  WriteFile(dir / "koi8.kar",
-            KarFile({TrackBuilder().Text("@KWords").Chunk(), TrackBuilder().Text("\\" + koi8).Note(60, 96).Chunk()}));
+  const auto song = [](const std::string& words) {
+    return KarFile({TrackBuilder().Text("@KWords").Chunk(), TrackBuilder().Text("\\" + words).Note(60, 96).Chunk()});
+  };
+  WriteFile(dir / "cp1251.kar", song(cp1251));
+  WriteFile(dir / "koi8.kar", song(koi8));
   WriteFile(dir / "song.kar", SongFile());
 
-  const ToolResult batch = RunLrc(dir.path(), {"koi8.kar", "song.kar"});
+  const ToolResult batch = RunLrc(dir.path(), {"cp1251.kar", "koi8.kar", "song.kar"});
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(batch.console, "");
+  EXPECT_NE(ReadText(dir / "cp1251.lrc").find(utf8Start), std::string::npos);
+  EXPECT_NE(ReadText(dir / "koi8.lrc").find(utf8Start), std::string::npos);
   EXPECT_EQ(ReadText(dir / "song.lrc"), EngineLrc(SongFile()));
   const ToolResult named = RunLrc(dir.path(), {"--encoding", "koi8-r", "-o", "-", "koi8.kar"});
-  if (tablesOnly) {
-    EXPECT_EQ(batch.status, 1);
-    EXPECT_EQ(batch.console, "verslab-lrc: koi8.kar: " + std::string(lrc::messages::kUnconvertible) + "KOI8-R" +
-                                 std::string(lrc::messages::kUnconvertibleEnd) + "\n");
-    EXPECT_FALSE(fs::exists(dir / "koi8.lrc"));
-    EXPECT_EQ(named.status, 2);
-    EXPECT_EQ(named.console,
-              "verslab-lrc: " + std::string(lrc::messages::kUnknownEncoding) + "'koi8-r'\n" + kTryHelp);
-  } else {
-    EXPECT_EQ(batch.status, 0);
-    EXPECT_EQ(batch.console, "");
-    EXPECT_NE(ReadText(dir / "koi8.lrc").find(utf8Start), std::string::npos);
-    EXPECT_EQ(named.status, 0);
-    EXPECT_NE(named.out.find(utf8Start), std::string::npos) << named.out;
-  }
-  std::set<std::string> left = {"koi8.kar", "song.kar", "song.lrc"};
-  if (!tablesOnly) left.insert("koi8.lrc");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_NE(named.out.find(utf8Start), std::string::npos) << named.out;
+  const std::set<std::string> left = {"cp1251.kar", "cp1251.lrc", "koi8.kar", "koi8.lrc", "song.kar", "song.lrc"};
   EXPECT_EQ(Names(dir.path()), left) << "no temporary file left";
 }
 

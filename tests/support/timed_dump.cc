@@ -1,7 +1,9 @@
 // timed_dump: the timed-lyric engine on one file, for checks from scripts.
 //
 //   timed_dump --stamps FILE       the source, then a line per syllable:
-//                                  line number, track, centiseconds, hex bytes
+//                                  line number, track, centiseconds, end
+//                                  centiseconds, hex UTF-8 (Windows-1252 where
+//                                  the words are not UTF-8)
 //   timed_dump --lrc [--words] [--encoding NAME] FILE    the .lrc text
 //   timed_dump --texts FILE        the decoded text events: track, hex bytes
 //
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "timed/smf_decoder.h"
 #include "timed/timed_lyric.h"
 
@@ -47,6 +48,11 @@ class TextLister final : public verslab::timed::SmfEvents {
  private:
   std::uint16_t track_ = 0;
 };
+
+std::string_view Stem(std::string_view name) {
+  name.remove_prefix(name.find_last_of('/') == std::string_view::npos ? 0 : name.find_last_of('/') + 1);
+  return name.substr(0, name.rfind('.'));
+}
 
 int Usage() {
   std::fputs("usage: timed_dump --stamps FILE | --texts FILE | --lrc [--words] [--encoding NAME] FILE\n", stderr);
@@ -105,16 +111,17 @@ int main(int argc, char** argv) {
     decoder.Finish();
     return 0;
   }
-  const verslab::timed::TimedLyric lyric = reader.Finish();
+  const std::string table(encoding.empty() ? "windows-1252" : encoding);
+  if (verslab::timed::BuiltInTranscoder(table) == nullptr) {
+    std::fprintf(stderr, "timed_dump: no built-in table for %s\n", table.c_str());
+    return 2;
+  }
+  verslab::timed::TranscodingWordDecoder words([&](std::string_view) -> verslab::timed::TranscodingWordDecoder::Choice {
+    return {verslab::timed::BuiltInTranscoder(table), table, false};
+  });
+  const verslab::timed::TimedLyric lyric = reader.Finish(words, Stem(name));
   if (lrc) {
-    auto transcoder = verslab::timed::BuiltInTranscoder(encoding.empty() ? "windows-1252" : encoding);
-    if (transcoder == nullptr) {
-      std::fprintf(stderr, "timed_dump: no built-in table for %.*s\n", static_cast<int>(encoding.size()),
-                   encoding.data());
-      return 2;
-    }
-    const std::string text = verslab::formats::Render(verslab::formats::Format::kLrc,
-                                                       verslab::formats::TranscodedCopy(lyric, transcoder.get()), options);
+    const std::string text = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, options);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
@@ -122,10 +129,12 @@ int main(int argc, char** argv) {
   std::size_t number = 0;
   for (const auto& line : lyric.lines) {
     ++number;
-    if (line.syllables.empty()) std::printf("%zu\t%u\t%u\t\n", number, line.track, line.centiseconds);
+    if (line.syllables.empty()) {
+      std::printf("%zu\t%u\t%u\t%u\t\n", number, line.track, line.centiseconds, line.endCentiseconds);
+    }
     for (const auto& s : line.syllables) {
-      std::printf("%zu\t%u\t%u\t", number, line.track, s.centiseconds);
-      for (const char ch : s.bytes) std::printf("%02x", static_cast<unsigned char>(ch));
+      std::printf("%zu\t%u\t%u\t%u\t", number, line.track, s.centiseconds, s.endCentiseconds);
+      for (const char ch : s.text) std::printf("%02x", static_cast<unsigned char>(ch));
       std::printf("\n");
     }
   }

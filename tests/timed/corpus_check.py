@@ -37,7 +37,7 @@ def engine(dump, path):
     for row in rows[1:]:
         if not row:
             continue
-        number, track, centiseconds, data = row.split(b"\t")
+        number, track, centiseconds, _end, data = row.split(b"\t")
         syllables = lines.setdefault(int(number), [])
         if data:
             syllables.append((int(track), int(centiseconds), bytes.fromhex(data.decode())))

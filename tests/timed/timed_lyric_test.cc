@@ -1,5 +1,4 @@
 #include "formats/format.h"
-#include "formats/transcoded_copy.h"
 #include "timed/timed_lyric.h"
 
 #include <gtest/gtest.h>
@@ -46,13 +45,13 @@ std::string SourceName(WordSource s) {
 }
 
 Reading Describe(const TimedLyric& lyric) {
-  Reading r{SourceName(lyric.source), lyric.titleBytes, lyric.artistBytes, std::string(lyric.whyNone), {}};
+  Reading r{SourceName(lyric.source), lyric.title, lyric.artist, std::string(lyric.whyNone), {}};
   for (const TimedLine& line : lyric.lines) {
     std::string text;
     if (line.syllables.empty()) text = "¶@" + std::to_string(line.centiseconds);
     for (const Syllable& s : line.syllables) {
       if (!text.empty()) text += ' ';
-      text += std::string(s.bytes) + "@" + std::to_string(s.centiseconds);
+      text += std::string(s.text) + "@" + std::to_string(s.centiseconds);
     }
     r.lines.push_back(text);
   }
@@ -64,7 +63,8 @@ Reading ReadInBlocks(const Bytes& file, std::size_t block) {
   for (std::size_t at = 0; at < file.size(); at += block) {
     reader.Feed({file.data() + at, std::min(block, file.size() - at)});
   }
-  return Describe(reader.Finish());
+  Utf8WordDecoder words;
+  return Describe(reader.Finish(words));
 }
 
 // Read whole, and held to the same result in blocks of every small size.
@@ -122,45 +122,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LinesCase{"DefaultTempoIsHalfASecondAQuarter",
                  KarFile({TrackBuilder().Text("\\a").Text("b", 480).Text("c", 960).Chunk()}),
-                 {"a@0 b@50 c@150"}},
+                 {"a@0 b@50 c@150", "¶@150"}},
         LinesCase{"TempoChangeInsideALine",
                  File(1, 480,
                       {TrackBuilder().Raw(Tempo(1000000)).Raw(Tempo(250000, 960)).Chunk(),
                        TrackBuilder().Text("\\one", 480).Text("two", 480).Text("three", 480).Chunk()}),
-                 {"one@100 two@200 three@225"}},
+                 {"one@100 two@200 three@225", "¶@225"}},
         LinesCase{"TempoTrackAfterTheLyricTrackStillCounts",
                  File(1, 480,
                       {TrackBuilder().Text("\\one", 480).Text("two", 480).Chunk(),
                        TrackBuilder().Raw(Tempo(250000, 480)).Chunk()}),
-                 {"one@50 two@75"}},
+                 {"one@50 two@75", "¶@75"}},
         LinesCase{"FormatTwoKeepsATempoMapForEachTrack",
                  File(2, 480,
                       {TrackBuilder().Raw(Tempo(250000)).Text("\\a", 480).Chunk(),
-                       TrackBuilder().Text("\\b", 480).Chunk()}),
-                 {"a@25", "¶@50", "b@50"}},
+                       TrackBuilder().Text("\\bb", 480).Chunk()}),
+                 {"bb@50", "¶@50"}},
         LinesCase{"LaterTempoAtTheSameTickWins",
                  File(1, 480,
                       {TrackBuilder().Raw(Tempo(1000000)).Chunk(),
                        TrackBuilder().Raw(Tempo(250000)).Text("\\a", 480).Chunk()}),
-                 {"a@25"}},
+                 {"a@25", "¶@25"}},
         LinesCase{"Smpte25FramesOf40TicksIgnoresTempo",
                  File(1, kSmpte25x40, {TrackBuilder().Raw(Tempo(250000)).Text("\\a", 1000).Text("b", 50).Chunk()}),
-                 {"a@100 b@105"}},
+                 {"a@100 b@105", "¶@105"}},
         LinesCase{"Smpte2997FramesRunSlow",
-                 File(1, kSmpte2997x1, {TrackBuilder().Text("\\a", 30000).Chunk()}), {"a@100100"}},
+                 File(1, kSmpte2997x1, {TrackBuilder().Text("\\a", 30000).Chunk()}), {"a@100100", "¶@100100"}},
         // 5000 us a tick: 0.005 s rounds up, 0.0149 down.
         LinesCase{"HalfAHundredthRoundsUp",
-                 File(1, 100, {TrackBuilder().Text("\\a", 1).Text("b", 1).Chunk()}), {"a@1 b@1"}},
+                 File(1, 100, {TrackBuilder().Text("\\a", 1).Text("b", 1).Chunk()}), {"a@1 b@1", "¶@1"}},
         LinesCase{"ZeroDivisionGivesNoTime",
-                 File(1, 0, {TrackBuilder().Text("\\a", 100).Chunk()}), {"a@0"}},
+                 File(1, 0, {TrackBuilder().Text("\\a", 100).Chunk()}), {"a@0", "¶@0"}},
         // Days of ticks, beyond the minutes' two digits.
         LinesCase{"LongDeltasAddUp",
                  File(1, 480, {TrackBuilder().Text("\\a", 0x0FFFFFFF).Text("b", 0x0FFFFFFF).Chunk()}),
-                 {"a@27962027 b@55924053"}},
-        LinesCase{"TicksBeyond32Bits", File(1, 480, {TicksBeyond32Bits()}), {"a@27962027 b@475354452", "c@503316478"}},
+                 {"a@27962027 b@55924053", "¶@55924053"}},
+        LinesCase{"TicksBeyond32Bits", File(1, 480, {TicksBeyond32Bits()}), {"a@27962027 b@475354452", "c@503316478", "¶@503316478"}},
         LinesCase{"StampsPastTheLargestStayThere",
                  File(1, 1, {TrackBuilder().Text("\\a", 0x0FFFFFFF).Text("b", 0x0FFFFFFF).Chunk()}),
-                 {"a@4294967295 b@4294967295"}}),
+                 {"a@4294967295 b@4294967295", "¶@4294967295"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeFormats, FormatZeroAndFormatOneGiveTheSameStamps) {
@@ -170,7 +170,7 @@ TEST(TimeFormats, FormatZeroAndFormatOneGiveTheSameStamps) {
   const Bytes formatOne = File(1, 480,
                                {TrackBuilder().Raw(Tempo(600000)).Raw(Tempo(400000, 480)).Chunk(),
                                 TrackBuilder().Text("\\Hel", 240).Note(60, 120).Text("lo/").Text("world", 600).Chunk()});
-  EXPECT_EQ(LinesOf(formatZero), (std::vector<std::string>{"Hel@30 lo@45", "world@100"}));
+  EXPECT_EQ(LinesOf(formatZero), (std::vector<std::string>{"Hel@30 lo@45", "world@100", "¶@100"}));
   EXPECT_EQ(LinesOf(formatOne), LinesOf(formatZero));
 }
 
@@ -188,7 +188,7 @@ TEST(TimeFormats, RunningStatusAndSystemExclusiveKeepTheTrackInStep) {
       {0x00, 0x07},                          // running status of one data byte
   });
   const Bytes file = KarFile({TrackBuilder().Raw(events).Text("\\word", 96).Text("two", 96).Chunk()});
-  EXPECT_EQ(LinesOf(file), (std::vector<std::string>{"word@40 two@50"}));
+  EXPECT_EQ(LinesOf(file), (std::vector<std::string>{"word@40 two@50", "¶@50"}));
 }
 
 // --- Words and lines ------------------------------------------------------
@@ -222,41 +222,45 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"VerslabsRuleWithAParagraph",
                   KarFile({Texts({"@KMIDI KARAOKE FILE", "@TSong", "@TSinger", "@TNot a tag"}).Chunk(),
                            Texts({"\\Hel", "lo/", "world", "\\Bye"}).Chunk()}),
-                  {"text-events", "Song", "Singer", "", {"Hel@10 lo@20", "world@30", "¶@40", "Bye@40"}}},
-        WordsCase{"MarksOfOtherTracksEndLinesCharactersDoNot",
+                  {"text-events", "Song", "Singer", "", {"Hel@10 lo@20", "world@30", "¶@40", "Bye@40", "¶@40"}}},
+        // Words from one track: the singing lasts to the file's end, 2 s at most.
+        WordsCase{"MarksOfOtherTracksEndNoLines",
                   KarFile({Texts({"\\one", "two"}).Chunk(), Texts({"x/y"}, 480).Chunk()}),
-                  {"text-events", "", "", "", {"one@10 two@20"}}},
-        WordsCase{"ALaterBackslashMovesTheLyricTrack",
+                  {"text-events", "", "", "", {"one@10 two@20", "¶@50"}}},
+        WordsCase{"OfTwoTracksByVerslabsRuleTheOneWithMoreWords",
                   KarFile({Texts({"\\one"}).Chunk(), Texts({"lost", "a\\b"}).Chunk()}),
-                  {"text-events", "", "", "", {"one@10", "¶@20", "b@20"}}},
+                  {"text-events", "", "", "", {"one@10", "¶@20"}}},
+        WordsCase{"OfTwoTracksTheLaterWithMoreWords",
+                  KarFile({Texts({"\\one"}).Chunk(), Texts({"lost", "a\\b", "c/de"}).Chunk()}),
+                  {"text-events", "", "", "", {"b@20 c@30", "de@30", "¶@30"}}},
         WordsCase{"InformationLinesAreNeverWords",
                   KarFile({Texts({"\\@Iinfo/", "real"}).Chunk()}),
-                  {"text-events", "", "", "", {"real@20"}}},
+                  {"text-events", "", "", "", {"real@20", "¶@20"}}},
         WordsCase{"LyricEventsEndLinesAtCrLfAndCrLf",
                   KarFile({Lyrics({"Hel", "lo\r", "world\n", "nex", "t\r\n", "la", "st\r", "\nend"}).Chunk()}),
                   {"lyric-events", "", "", "",
-                   {"Hel@10 lo@20", "world@30", "nex@40 t@50", "la@60 st@70", "end@80"}}},
+                   {"Hel@10 lo@20", "world@30", "nex@40 t@50", "la@60 st@70", "end@80", "¶@80"}}},
         WordsCase{"AnEmptyLyricLineBreaksAParagraph",
                   KarFile({Lyrics({"one\r\n", "\r\n", "two"}).Chunk()}),
-                  {"lyric-events", "", "", "", {"one@10", "¶@20", "two@30"}}},
+                  {"lyric-events", "", "", "", {"one@10", "¶@30", "two@30", "¶@30"}}},
         WordsCase{"LyricMarksEndLinesWhereTheFileHasNoCrOrLf",
                   KarFile({Lyrics({"one/", "two\\", "three"}).Chunk()}),
-                  {"lyric-events", "", "", "", {"one@10", "two@20", "¶@20", "three@30"}}},
+                  {"lyric-events", "", "", "", {"one@10", "two@20", "¶@30", "three@30", "¶@30"}}},
         WordsCase{"LyricSlashesAreWordsWhereTheFileEndsLinesByCrOrLf",
                   KarFile({Lyrics({"AC", "/DC\r", "next"}).Chunk()}),
-                  {"lyric-events", "", "", "", {"AC@10 /DC@20", "next@30"}}},
+                  {"lyric-events", "", "", "", {"AC@10 /DC@20", "next@30", "¶@30"}}},
         WordsCase{"TheTrackWithMostLyricEvents",
                   KarFile({Lyrics({"a", "b"}).Chunk(), Lyrics({"c", "d", "e"}).Chunk(), Lyrics({"f"}).Chunk()}),
-                  {"lyric-events", "", "", "", {"c@10 d@20 e@30"}}},
+                  {"lyric-events", "", "", "", {"c@10 d@20 e@30", "¶@30"}}},
         WordsCase{"LyricTagsAndInformation",
                   KarFile({Lyrics({"@TTitle\r", "@TArtist\r", "@LENGL\r", "la", "la"}).Chunk()}),
-                  {"lyric-events", "Title\r", "Artist\r", "", {"la@40 la@50"}}},
+                  {"lyric-events", "Title", "Artist", "", {"la@40 la@50", "¶@50"}}},
         WordsCase{"TextEventsOfVerslabComeBeforeLyricEvents",
                   KarFile({Lyrics({"lyric"}).Chunk(), Texts({"\\text"}).Chunk()}),
-                  {"text-events", "", "", "", {"text@10"}}},
+                  {"text-events", "", "", "", {"text@10", "¶@10"}}},
         WordsCase{"SlashOnlyTextsOfTheTrackWithMostSlashes",
                   KarFile({Texts({"@TSong", "a/b"}).Chunk(), Texts({"Hel", "lo/", "world/", "end"}).Chunk()}),
-                  {"slash-texts", "Song", "", "", {"Hel@10 lo@20", "world@30", "end@40"}}},
+                  {"slash-texts", "Song", "", "", {"Hel@10 lo@20", "world@30", "end@40", "¶@40"}}},
         WordsCase{"NotAMidiFile", Bytes{'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'R', 'M', 'I', 'D'},
                   {"none", "", "", "not a MIDI file: no MThd header at its start", {}}},
         WordsCase{"EmptyFile", {}, {"none", "", "", "not a MIDI file: no MThd header at its start", {}}},
@@ -292,51 +296,57 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Damage,
     ::testing::Values(
         LinesCase{"ChunkCutShortEndsItsTrack",
-                   CutShort(KarFile({Texts({"\\one", "two", "three"}).Chunk()}), 4 + 3), {"one@10 two@20"}},
+                   CutShort(KarFile({Texts({"\\one", "two", "three"}).Chunk()}), 4 + 3), {"one@10 two@20", "¶@20"}},
         LinesCase{"ChunkLengthPromisesMoreThanTheFileHolds",
                    Concat({HeaderChunk(1, 2), TrackChunk(Texts({"\\one"}).Events()), Chunk("MTrk", {})}),
-                   {"one@10"}},
+                   {"one@10", "¶@10"}},
         LinesCase{"ForeignChunkSkippedByItsLength",
                    Concat({HeaderChunk(1, 1), Chunk("XFIH", Texts({"\\not words"}).Events()), kGoodTrack}),
-                   {"after@10"}},
+                   {"after@10", "¶@10"}},
         LinesCase{"NoEndOfTrackEndsAtTheChunksEnd",
-                   Concat({HeaderChunk(1, 2), TrackChunk(Texts({"\\one"}).Events()), Texts({"\\two"}).Chunk()}),
-                   {"one@10", "¶@10", "two@10"}},
+                   Concat({HeaderChunk(1, 2), TrackChunk(Texts({"\\one"}).Events()), Texts({"\\second"}).Chunk()}),
+                   {"second@10", "¶@10"}},
         LinesCase{"DataByteWithoutRunningStatusIsSkipped",
-                   KarFile({TrackBuilder().Raw({0x00, 0x3C}).Text("\\word", 0).Chunk()}), {"word@0"}},
+                   KarFile({TrackBuilder().Raw({0x00, 0x3C}).Text("\\word", 0).Chunk()}), {"word@0", "¶@0"}},
         LinesCase{"QuantityOverFourBytesEndsItsTrack",
                    Concat({HeaderChunk(1, 2),
                            TrackBuilder().Text("\\one", 96).Raw({0x80, 0x80, 0x80, 0x80, 0x00}).Text("lost").Chunk(),
-                           Texts({"\\two"}).Chunk()}),
-                   {"one@10", "¶@10", "two@10"}},
+                           Texts({"\\second"}).Chunk()}),
+                   {"second@10", "¶@10"}},
         LinesCase{"MetaLengthOverFourBytesEndsItsTrack",
                    Concat({HeaderChunk(1, 2),
                            TrackBuilder().Text("\\one", 96).Raw({0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}).Chunk(),
-                           Texts({"\\two"}).Chunk()}),
-                   {"one@10", "¶@10", "two@10"}},
+                           Texts({"\\second"}).Chunk()}),
+                   {"second@10", "¶@10"}},
         LinesCase{"EventPastItsChunksEndIsDropped",
                    Concat({HeaderChunk(1, 2), TrackChunk(Concat({Texts({"\\one"}).Events(), {0x00, 0xFF, 0x01, 0x09, 'l'}})),
-                           Texts({"\\two"}).Chunk()}),
-                   {"one@10", "¶@10", "two@10"}},
+                           Texts({"\\second"}).Chunk()}),
+                   {"second@10", "¶@10"}},
         LinesCase{"LongerHeaderIsSkippedByItsLength",
                    Concat({BytesOf("MThd"), {0, 0, 0, 8, 0, 1, 0, 1, 0x01, 0xE0, 0xFF, 0x01}, kGoodTrack}),
-                   {"after@10"}},
+                   {"after@10", "¶@10"}},
         LinesCase{"NothingAfterTheHeadersCountIsRead",
-                   Concat({KarFile({Texts({"\\one"}).Chunk()}), Texts({"\\two"}).Chunk()}), {"one@10"}}),
+                   Concat({KarFile({Texts({"\\one"}).Chunk()}), Texts({"\\second"}).Chunk()}), {"one@10", "¶@10"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// From the file's bytes to the .lrc text, words in Windows-1251.
+// From the file's bytes to the .lrc text, words in Windows-1251, each
+// syllable ending with the note it is sung on.
 TEST(Reader, GivesTheLrcOfAFile) {
-  const Bytes file = KarFile({Texts({"@TSong", "@T\xC0\xE2\xF2\xEE\xF0"}).Chunk(),
-                              Texts({"\\\xCF\xF0\xE8", "\xE2\xE5\xF2/", "\xEC\xE8\xF0"}).Chunk()});
+  TrackBuilder words;
+  words.Text("\\\xCF\xF0\xE8", 96).Note(60, 48).Text("\xE2\xE5\xF2/", 48).Note(62, 48).Text("\xEC\xE8\xF0", 48).Note(64, 96);
+  const Bytes file = KarFile({Texts({"@TSong", "@T\xC0\xE2\xF2\xEE\xF0"}).Chunk(), words.Chunk()});
   TimedLyricReader reader;
   reader.Feed(file);
-  const TimedLyric lyric = reader.Finish();
-  auto windows1251 = BuiltInTranscoder("windows-1251");
-  EXPECT_EQ(formats::Render(formats::Format::kLrc, formats::TranscodedCopy(lyric, windows1251.get()), {.words = true}),
-            "[ti:Song]\n[ar:\xD0\x90\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80]\n[length:00:03.30]\n"
-            "[00:00.10]<00:00.10>\xD0\x9F\xD1\x80\xD0\xB8<00:00.20>\xD0\xB2\xD0\xB5\xD1\x82<00:00.30>\n"
-            "[00:00.30]<00:00.30>\xD0\xBC\xD0\xB8\xD1\x80<00:03.30>\n");
+  TranscodingWordDecoder windows1251([](std::string_view) -> TranscodingWordDecoder::Choice {
+    return {BuiltInTranscoder("windows-1251"), "windows-1251", false};
+  });
+  const TimedLyric lyric = reader.Finish(windows1251);
+  EXPECT_EQ(lyric.encoding, "windows-1251");
+  EXPECT_EQ(formats::Render(formats::Format::kLrc, lyric, {.words = true}),
+            "[ti:Song]\n[ar:\xD0\x90\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80]\n[length:00:00.40]\n"
+            "[00:00.10]<00:00.10>\xD0\x9F\xD1\x80\xD0\xB8<00:00.20>\xD0\xB2\xD0\xB5\xD1\x82<00:00.25>\n"
+            "[00:00.30]<00:00.30>\xD0\xBC\xD0\xB8\xD1\x80<00:00.40>\n"
+            "[00:00.40]\n");
 }
 
 TEST(Reader, CountsItsStepsAndIsFinishedOnce) {
@@ -345,9 +355,10 @@ TEST(Reader, CountsItsStepsAndIsFinishedOnce) {
   reader.Feed(file);
   EXPECT_GT(reader.DecoderSteps(), 0u);
   EXPECT_LE(reader.DecoderSteps(), file.size());
-  EXPECT_EQ(reader.Finish().source, WordSource::kTextEvents);
+  Utf8WordDecoder words;
+  EXPECT_EQ(reader.Finish(words).source, WordSource::kTextEvents);
   reader.Feed(file);
-  EXPECT_EQ(reader.Finish().source, WordSource::kNone);
+  EXPECT_EQ(reader.Finish(words).source, WordSource::kNone);
 }
 
 }  // namespace

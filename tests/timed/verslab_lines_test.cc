@@ -1,6 +1,8 @@
 // On well-formed files, where verslab's byte walk and a real decode see the
 // same text events, the timed lines from text events are verslab's own
-// non-empty lines, whatever else the tracks hold.
+// lines, tidied (no blank at either end, a line of blanks alone none),
+// whatever else the tracks hold. One track holds text events: of two,
+// the timed lyric takes one where verslab takes both.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -24,7 +26,8 @@ class WellFormedSong {
 
   Bytes File() {
     std::vector<Bytes> tracks;
-    for (unsigned n = 1 + Below(4); n > 0; --n) tracks.push_back(Track());
+    const unsigned count = 1 + Below(4), texts = Below(count);
+    for (unsigned n = 0; n < count; ++n) tracks.push_back(Track(n == texts));
     return testing::KarFile(tracks, static_cast<std::uint16_t>(Below(2)));
   }
 
@@ -42,12 +45,14 @@ class WellFormedSong {
 
   // Deltas below 128 (one byte each), channel messages with and without
   // running status, system exclusive, tempo and other meta events.
-  Bytes Track() {
+  Bytes Track(bool texts) {
     TrackBuilder t;
     for (unsigned n = Below(60); n > 0; --n) {
       const auto delta = static_cast<std::uint8_t>(Below(128));
       switch (Below(7)) {
-        case 0: t.Text(Text(), delta); break;
+        case 0:
+          if (texts) t.Text(Text(), delta);
+          break;
         case 1: t.Meta(0x05, Text(), delta); break;
         case 2: t.Meta(0x03, Text(), delta); break;
         case 3: t.Raw({delta, 0xFF, 0x51, 0x03, 0x07, static_cast<std::uint8_t>(Below(256)), 0x20}); break;
@@ -62,7 +67,8 @@ class WellFormedSong {
   std::mt19937 rng_;
 };
 
-// verslab's lyric file split at its line ends, trailer off, empty lines out.
+// verslab's lyric file split at its line ends, trailer off, each line
+// without blanks at its ends, empty lines out.
 std::vector<std::string> VerslabLines(const Bytes& file) {
   const testing::Extraction e = testing::Extract(file);
   EXPECT_TRUE(e.status.ok());
@@ -72,7 +78,8 @@ std::vector<std::string> VerslabLines(const Bytes& file) {
   for (std::size_t at = 0; at <= lyric.size();) {
     std::size_t end = lyric.find("\r\n", at);
     if (end == std::string::npos) end = lyric.size();
-    if (end > at) lines.push_back(lyric.substr(at, end - at));
+    const std::size_t first = lyric.find_first_not_of(' ', at);
+    if (first < end) lines.push_back(lyric.substr(first, lyric.find_last_not_of(' ', end - 1) + 1 - first));
     at = end + 2;
   }
   return lines;
@@ -84,13 +91,14 @@ TEST(VerslabLines, TextEventLinesAreVerslabsNonEmptyLines) {
     const Bytes file = WellFormedSong(seed).File();
     TimedLyricReader reader;
     reader.Feed(file);
-    const TimedLyric lyric = reader.Finish();
+    Utf8WordDecoder words;
+    const TimedLyric lyric = reader.Finish(words);
     const std::vector<std::string> expected = VerslabLines(file);
     std::vector<std::string> got;
     if (lyric.source == WordSource::kTextEvents) {
       for (const TimedLine& line : lyric.lines) {
         std::string text;
-        for (const Syllable& s : line.syllables) text += s.bytes;
+        for (const Syllable& s : line.syllables) text += s.text;
         if (!line.syllables.empty()) got.push_back(text);
       }
     }

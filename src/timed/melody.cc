@@ -1,0 +1,87 @@
+#include "timed/melody.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace verslab::timed {
+
+namespace {
+// General MIDI's drums: never a sung line.
+constexpr std::uint8_t kDrums = 9;
+
+std::uint32_t Length(std::uint64_t from, std::uint64_t to) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(to - from, std::numeric_limits<std::uint32_t>::max()));
+}
+}  // namespace
+
+void Melody::TrackStart(std::uint16_t) { std::fill(sounding_.begin(), sounding_.end(), 0); }
+
+void Melody::Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) {
+  if (channel == kDrums) return;
+  std::uint32_t& sounding = sounding_[channel * 128u + (key & 0x7Fu)];
+  if (sounding != 0) {
+    // A note struck again ends the one before.
+    Sounded& before = notes_[sounding - 1];
+    before.length = Length(before.on, tick);
+    sounding = 0;
+  }
+  if (!on || notes_.size() == kMostNotes) return;
+  notes_.push_back({tick, 0, track, channel});
+  sounding = static_cast<std::uint32_t>(notes_.size());
+}
+
+void Melody::TrackEnd(std::uint64_t tick) {
+  for (std::uint32_t& sounding : sounding_) {
+    if (sounding == 0) continue;
+    Sounded& n = notes_[sounding - 1];
+    n.length = Length(n.on, std::max(tick, n.on));
+    sounding = 0;
+  }
+}
+
+void Melody::Choose(std::span<const std::uint64_t> ticks) {
+  chosen_ = false;
+  at_ = end_ = 0;
+  // Notes come track by track, each track's in order of tick: per track
+  // and channel, the syllables with a note-on at their tick.
+  std::size_t best = 0;
+  std::size_t first = 0;
+  while (first < notes_.size()) {
+    const std::uint16_t track = notes_[first].track;
+    std::size_t last = first;
+    while (last < notes_.size() && notes_[last].track == track) ++last;
+    std::size_t counts[16] = {};
+    std::uint64_t counted[16] = {};
+    bool any[16] = {};
+    for (std::size_t i = first; i < last; ++i) {
+      const Sounded& n = notes_[i];
+      if (any[n.channel] && counted[n.channel] == n.on) continue;  // a chord counts once
+      if (!std::binary_search(ticks.begin(), ticks.end(), n.on)) continue;
+      any[n.channel] = true;
+      counted[n.channel] = n.on;
+      ++counts[n.channel];
+    }
+    for (std::uint8_t c = 0; c < 16; ++c) {
+      if (counts[c] > best) {
+        best = counts[c];
+        chosen_ = true;
+        channel_ = c;
+        at_ = first;
+        end_ = last;
+      }
+    }
+    first = last;
+  }
+}
+
+std::optional<std::uint64_t> Melody::EndOfNoteAt(std::uint64_t tick) {
+  while (at_ < end_ && notes_[at_].on < tick) ++at_;
+  std::optional<std::uint64_t> end;
+  // Of a chord, the longest note.
+  for (std::size_t i = at_; i < end_ && notes_[i].on == tick; ++i) {
+    if (notes_[i].channel == channel_) end = std::max(end.value_or(0), notes_[i].on + notes_[i].length);
+  }
+  return end;
+}
+
+}  // namespace verslab::timed

@@ -1,0 +1,50 @@
+// Melody: the notes of a file, a small record each up to a fixed number,
+// and the one track and channel the words are sung on: the one whose
+// note-ons fall most often at the syllables' ticks. A syllable ends where
+// its note (the melody's note that starts with it) ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace verslab::timed {
+
+class Melody {
+ public:
+  // Notes past this many are not kept, so that memory stays a few MiB
+  // whatever the file: their syllables end where the next one starts.
+  static constexpr std::size_t kMostNotes = 1 << 18;
+
+  void TrackStart(std::uint16_t track);
+  void Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick);
+  // Notes still sounding end with their track.
+  void TrackEnd(std::uint64_t tick);
+
+  // Picks the melody for syllables at `ticks` (in order), none when no note
+  // starts at any of them.
+  void Choose(std::span<const std::uint64_t> ticks);
+  bool Chosen() const { return chosen_; }
+  // The tick where the melody's note starting at `tick` ends, if one does;
+  // asked in order of tick.
+  std::optional<std::uint64_t> EndOfNoteAt(std::uint64_t tick);
+
+ private:
+  struct Sounded {
+    std::uint64_t on = 0;
+    std::uint32_t length = 0;
+    std::uint16_t track = 0;
+    std::uint8_t channel = 0;
+  };
+  std::vector<Sounded> notes_;
+  // Per channel and key, the note sounding on the open track (its index + 1).
+  std::vector<std::uint32_t> sounding_ = std::vector<std::uint32_t>(16 * 128);
+  bool chosen_ = false;
+  std::uint8_t channel_ = 0;
+  // The melody's track's notes, and where EndOfNoteAt looks next.
+  std::size_t at_ = 0, end_ = 0;
+};
+
+}  // namespace verslab::timed

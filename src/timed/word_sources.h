@@ -1,0 +1,102 @@
+// WordSources: the text and lyric events that may hold the words, gathered
+// as the file streams in, raw, and only for as long as their source can
+// still give the words: a track that can no longer be chosen is dropped at
+// its end, and once a track of the first source holds words the later
+// sources are no longer gathered. Which bytes are marks is told for sure
+// only once the words are decoded; the choices here look at raw bytes only
+// where that cannot be wrong for an ASCII-compatible encoding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "timed/timed_lyric.h"
+
+namespace verslab::timed {
+
+// One track's events back to back: per event its tick less the one
+// before and its length, as variable-length quantities, then its bytes,
+// so that an event costs its text and two or three bytes.
+class EventTrack {
+ public:
+  explicit EventTrack(std::uint16_t track = 0) : track_(track) {}
+  void Add(std::uint64_t tick, std::string_view bytes);
+  std::uint16_t track() const { return track_; }
+  std::size_t events() const { return events_; }
+  std::size_t StoreSize() const { return coded_.capacity(); }
+
+  // The events in order.
+  class Cursor {
+   public:
+    explicit Cursor(const EventTrack& events) : coded_(events.coded_) {}
+    bool Next(std::uint64_t& tick, std::string_view& bytes);
+
+   private:
+    std::uint64_t Quantity();
+    std::string_view coded_;
+    std::size_t at_ = 0;
+    std::uint64_t tick_ = 0;
+  };
+
+ private:
+  std::uint16_t track_;
+  std::size_t events_ = 0;
+  std::uint64_t lastTick_ = 0;
+  std::string coded_;
+};
+
+// What a track's raw bytes tell of the words it may hold.
+struct TextFacts {
+  bool backslash = false;         // a 0x5C
+  bool sureBackslash = false;     // one that no multi-byte character can hold
+  std::size_t wordBytes = 0;      // after the first 0x5C, less the marks
+  std::size_t slashes = 0;
+};
+struct LyricFacts {
+  bool lineEnds = false;          // CR or LF
+  std::size_t crLfEnds = 0, crLfInWords = 0;  // line ends, those with a letter on both sides
+  std::size_t markEnds = 0, markInWords = 0;  // the same for `/` and `\`
+};
+
+class WordSources {
+ public:
+  void TrackStart(std::uint16_t track);
+  // Events' words, cut at a NUL; information events are left to the caller.
+  void Text(std::uint64_t tick, std::string_view bytes);
+  void Lyric(std::uint64_t tick, std::string_view bytes);
+  // Whether anything of the track is kept.
+  bool TrackEnd();
+
+  struct Candidate {
+    WordSource source = WordSource::kNone;
+    const EventTrack* events = nullptr;
+    bool marks = false;  // `/` and `\` end lines (lyric events)
+  };
+  // In the order they are to be tried.
+  std::vector<Candidate> Candidates() const;
+  bool SawEvents() const { return sawEvents_; }
+  std::size_t EventsKept() const;
+  std::size_t BytesKept() const;
+
+ private:
+  bool Wanted() const { return fallbacksWanted_; }
+
+  std::uint16_t track_ = 0;
+  bool sawEvents_ = false;
+  bool fallbacksWanted_ = true;
+  std::shared_ptr<EventTrack> textsNow_, lyricsNow_;
+  TextFacts textFacts_;
+  LyricFacts lyricFacts_;
+  // Lyric-event line ends seen and not yet followed by a character.
+  std::uint8_t lastByte_ = 0;
+  bool crLfPending_ = false, markPending_ = false, afterCr_ = false;
+  std::shared_ptr<EventTrack> verslabBest_, slashBest_, lyricBest_;
+  TextFacts verslabFacts_, slashFacts_;
+  LyricFacts lyricBestFacts_;
+};
+
+}  // namespace verslab::timed
