@@ -90,7 +90,7 @@ struct TimedLyricReader::State final : SmfEvents {
   }
 
   void OnNote(std::uint16_t t, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) override {
-    if (overLimit.empty()) melody.Note(t, channel, key, on, tick);
+    if (melody.WantsNotes() && overLimit.empty()) melody.Note(t, channel, key, on, tick);
   }
 
   void OnTrackEnd() override {

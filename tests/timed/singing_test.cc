@@ -248,6 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TagsCase{"TitleAndArtist", "Only Time", "Enya", "", {"Only Time", "Enya"}},
         TagsCase{"BlanksTrimmed", " Only Time ", "Enya  ", "", {"Only Time", "Enya"}},
+        TagsCase{"DecorationAroundGoes", ">>> SPANDAU BALLET - GOLD (1983) <<<", "** Spandau Ballet **", "",
+                 {"SPANDAU BALLET - GOLD (1983)", "Spandau Ballet"}},
+        TagsCase{"ASongwritersCreditIsNoArtist", "Gold", ">>> (words & music: Gary Kemp) <<<", "", {"Gold", ""}},
         TagsCase{"ByBeforeTheArtist", "Last Christmas", "by Wham", "", {"Last Christmas", "Wham"}},
         TagsCase{"CreditsGiveWayToTheFileName", "KAR BY ANX - 1998", "Karaoked by Joe", "Abba - Waterloo", {"Waterloo", "Abba"}},
         TagsCase{"AnAlbumIsNoArtist", "The Cranberries - Linger", "Album \"Everybody Else\"", "The Cranberries - Linger",
