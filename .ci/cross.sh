@@ -26,6 +26,7 @@ packages=(cmake g++ libgtest-dev googletest clang lld llvm qemu-user-static lint
   libstdc++-12-dev-s390x-cross libc6-dev-s390x-cross binutils-s390x-linux-gnu)
 . .ci/install.sh
 install "${packages[@]}"
+uchardet_sources
 jobs=$(nproc)
 export CXXFLAGS="-Werror"
 
@@ -38,27 +39,6 @@ targets=(
 )
 # The programs each build makes and each package holds.
 binaries=(verslab verslab-lrc)
-
-# libuchardet for the target, the static library and its header out of
-# Debian's libuchardet-dev for that architecture, unpacked into the build
-# folder. Not installed as a multiarch package: that needs the target's
-# libc6 at exactly the host's version (Multi-Arch: same), which the archive
-# does not always have for every architecture at once (for s390x it had
-# 2.36-9+deb12u14 beside amd64's deb12u15), while a static library needs
-# none of its run-time dependencies.
-uchardet() {
-  local arch=$1 into=$2
-  [ -f "$into/usr/include/uchardet/uchardet.h" ] && return 0
-  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-    dpkg --add-architecture "$arch"
-    apt_updated=
-  fi
-  [ -n "${apt_updated:-}" ] || { apt-get update; apt_updated=1; }
-  rm -rf "$work/deb-$arch"
-  mkdir -p "$work/deb-$arch" "$into"
-  (cd "$work/deb-$arch" && apt-get download "libuchardet-dev:$arch")
-  dpkg-deb -x "$work/deb-$arch"/libuchardet-dev_*_"$arch".deb "$into"
-}
 
 # Cases that qemu-user cannot show, each with the reason the log prints.
 # The first two fail alike for the native build under qemu-x86_64-static:
@@ -181,10 +161,7 @@ for target in "${targets[@]}"; do
   qemu=$(command -v "qemu-$qemu_name-static")
 
   step "$preset: cross build"
-  uchardet "$arch" "$root/$dir/uchardet"
-  cmake --preset "$preset" -DVERSLAB_TESTS=ON -DVERSLAB_LRC=ON \
-    -DVERSLAB_UCHARDET_INCLUDE="$root/$dir/uchardet/usr/include" \
-    -DVERSLAB_UCHARDET_LIBRARY="$(echo "$root/$dir"/uchardet/usr/lib/*/libuchardet.a)"
+  cmake --preset "$preset" -DVERSLAB_TESTS=ON -DVERSLAB_LRC=ON
   cmake --build --preset "$preset" -j "$jobs"
   for b in "${binaries[@]}"; do check_binary "$dir/$b" "$machine"; done
 
@@ -199,18 +176,17 @@ for target in "${targets[@]}"; do
   VERSLAB_TEST_TOOL="$work/verslab-$preset" \
     build/tests/verslab_tests --gtest_brief=1 --gtest_filter="$by_name:-$skip"
 
-  # Those of every host and those of POSIX; the build is static, so words
-  # beyond the built-in tables fail.
+  # Those of every host and those of POSIX.
   step "$preset: verslab-lrc's whole-command cases under $qemu"
-  log=$(VERSLAB_LRC_TEST_TOOL="$root/$dir/verslab-lrc" VERSLAB_TEST_LAUNCHER="$qemu" VERSLAB_LRC_TEST_TABLES_ONLY=1 \
+  log=$(VERSLAB_LRC_TEST_TOOL="$root/$dir/verslab-lrc" VERSLAB_TEST_LAUNCHER="$qemu" \
     build/tests/lrc/lrc_tests --gtest_brief=1 --gtest_filter="LrcCommand.*:LrcCommandOnPosix.*:-$skip" 2>&1) ||
     { echo "$log"; exit 1; }
   echo "$log"
   grep -q '^\[  PASSED  \] [1-9]' <<<"$log" || { echo "no case of LrcCommand ran"; exit 1; }
 
   step "$preset: the same output as the native build"
-  VERSLAB_TEST_LAUNCHER="$qemu" tests/compare_builds.sh build/verslab "$dir/verslab" "${folders[@]}"
-  VERSLAB_TEST_LAUNCHER="$qemu" tests/lrc/compare_builds.sh build/verslab-lrc "$dir/verslab-lrc" "${lrc_folders[@]}"
+  VERSLAB_TEST_LAUNCHER="$qemu" tests/compare_builds.sh verslab build/verslab "$dir/verslab" "${folders[@]}"
+  VERSLAB_TEST_LAUNCHER="$qemu" tests/compare_builds.sh verslab-lrc build/verslab-lrc "$dir/verslab-lrc" "${lrc_folders[@]}"
 
   if [ "$package" = package ]; then
     step "$preset: the Debian package for $arch"

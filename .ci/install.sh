@@ -17,3 +17,11 @@ install() {
   [ -n "${apt_updated:-}" ] || { apt-get update; apt_updated=1; }
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
+
+# libuchardet's sources, from Debian's source package, where the build looks
+# for them (cmake/uchardet.cmake); run from the checkout's root.
+uchardet_sources() {
+  [ -f /usr/src/uchardet/uchardet-0.0.7/src/uchardet.cpp ] && return 0
+  install dpkg-dev:dpkg-source
+  sh cmake/fetch-uchardet.sh /usr/src/uchardet
+}

@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 . .ci/install.sh
 # unzip: the zip's names are checked as Info-ZIP unpacks them.
 install emscripten:em++ chromium:chromium nodejs:node npm:npm cmake:cmake g++:g++ unzip:unzip
+uchardet_sources
 
 export CXXFLAGS="-Werror"
 jobs=$(nproc)

@@ -15,6 +15,7 @@ wineserver=/usr/lib/wine/wineserver64
 install g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine64:$wine wine:wine \
   googletest:/usr/src/googletest/CMakeLists.txt tmux:tmux cmake:cmake file:file g++:g++ \
   libgtest-dev:/usr/include/gtest/gtest.h
+uchardet_sources
 jobs=$(nproc)
 export CXXFLAGS="-Werror"
 
@@ -79,8 +80,8 @@ echo "== the same output as the POSIX build"
 folders=(examples)
 corpus=${VERSLAB_CORPUS:-../shared/corpus}
 [ -d "$corpus" ] && folders+=("$corpus")
-VERSLAB_TEST_LAUNCHER="$wine" tests/compare_builds.sh build/verslab build-windows/verslab.exe "${folders[@]}"
-VERSLAB_TEST_LAUNCHER="$wine" tests/lrc/compare_builds.sh build/verslab-lrc build-windows/verslab-lrc.exe "${folders[@]}"
+VERSLAB_TEST_LAUNCHER="$wine" tests/compare_builds.sh verslab build/verslab build-windows/verslab.exe "${folders[@]}"
+VERSLAB_TEST_LAUNCHER="$wine" tests/compare_builds.sh verslab-lrc build/verslab-lrc build-windows/verslab-lrc.exe "${folders[@]}"
 
 echo "== zip"
 cmake --build build-windows --target package

@@ -31,15 +31,15 @@ constexpr std::array<std::string_view, 2> kRows = {"Upper", "Lower"};
 // How long before its first syllable a line is shown, at most.
 constexpr std::int64_t kLeadInCentiseconds = 300;
 
-// Braces would open an override block: libass shows `\{` and `\}` as
-// braces. It has no escape for a backslash, and one before N, n, h or a
-// brace would read as a break, a hard space or an escape: every backslash
-// becomes a set minus, which reads alike.
+// A brace would open or close an override block. libass shows `\{` as a
+// brace but other readers open a block there all the same, and ASS has no
+// escape for a backslash, one before N, n or h reading as a break or a hard
+// space: they become characters that read alike.
 constexpr Replacements kAssText = [] {
   Replacements r{};
-  r['{'] = "\\{";
-  r['}'] = "\\}";
-  r['\\'] = "\u2216";  // ∖
+  r.Set('{', "\u2774");   // ❴
+  r.Set('}', "\u2775");   // ❵
+  r.Set('\\', "\u2216");  // ∖
   return r;
 }();
 
@@ -48,11 +48,11 @@ void AppendTime(std::int64_t centiseconds, std::string& out) {
   const auto cs = static_cast<std::uint64_t>(centiseconds);
   AppendNumber(cs / 360000, 1, out);
   out += ':';
-  AppendNumber(cs / 6000 % 60, 2, out);
+  AppendTwoDigits(cs / 6000 % 60, out);
   out += ':';
-  AppendNumber(cs / 100 % 60, 2, out);
+  AppendTwoDigits(cs / 100 % 60, out);
   out += '.';
-  AppendNumber(cs % 100, 2, out);
+  AppendTwoDigits(cs % 100, out);
 }
 
 void AppendKaraoke(std::string_view tag, std::int64_t centiseconds, std::string& out) {

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"MarkupAndArrow", "R&B <i>3</i> -->", "R&B \u2039i\u203A3\u2039/i\u203A --\u203A",
                    "R&B \u2039i\u203A3\u2039/i\u203A --\u203A", "R&amp;B &lt;i&gt;3&lt;/i&gt; --&gt;",
                    "R&B <i>3</i> -->", "R&B <i>3</i> -->"},
-        EscapeCase{"OverrideBlock", "a{\\b1}b", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a{\\b1}b", "a\\{\u2216b1\\}b",
+        EscapeCase{"OverrideBlock", "a{\\b1}b", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a{\\b1}b", "a\u2774\u2216b1\u2775b",
                    "a{\\\\b1}b"},
         EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\\N\\n\\h\\",
                    "\u2216N\u2216n\u2216h\u2216", "\\\\N\\\\n\\\\h\\\\"},

@@ -44,14 +44,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LrcTool() {
-  const char* other = std::getenv("VERSLAB_LRC_TEST_TOOL");
-  return other != nullptr && *other != '\0' ? other : VERSLAB_LRC_BINARY;
-}
+fs::path LrcTool() { return ToolPath("VERSLAB_LRC_TEST_TOOL", VERSLAB_LRC_BINARY); }
 
 ToolResult RunLrc(const fs::path& dir, const std::vector<std::string>& args, RunOptions options = {}) {
   options.tool = LrcTool();
-  return RunVerslab(dir, args, options);
+  return RunTool(dir, args, options);
 }
 
 // What the engine itself makes of `file`: the command must write exactly
@@ -585,55 +582,35 @@ TEST(LrcCommand, WordsInEveryEncodingBecomeUtf8) {
   }
 }
 
-// libuchardet finds a change of script without being told.
-TEST(LrcCommandOnPosix, TheDetectorFindsCyrillicWords) {
-  TempDir dir;
+// Words detected in another script than Latin's, each in its encoding, the
+// same on every host and build; a name given reads them as that encoding.
+TEST(LrcCommand, WordsOfOtherScriptsAreDetectedOrNamed) {
+  // "Привет, как дела? Это песня о любви." in Windows-1251 and KOI8-R.
   const std::string cp1251 =
       "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? \xDD\xF2\xEE \xEF\xE5\xF1\xED\xFF \xEE "
       "\xEB\xFE\xE1\xE2\xE8.";
-  WriteFile(dir / "song.kar",
-            KarFile({TrackBuilder().Text("@KWords").Chunk(), TrackBuilder().Text("\\" + cp1251).Note(60, 96).Chunk()}));
-  const ToolResult r = RunLrc(dir.path(), {"-o", "-", "song.kar"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("]\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "), std::string::npos) << r.out;
-}
-
-// Words the detector finds in KOI8-R: iconv converts them; a static build,
-// with the built-in tables alone, fails that file rather than take them as
-// Windows-1252, and the batch goes on. VERSLAB_LRC_TEST_TABLES_ONLY says
-// the tool under test is such a build.
-TEST(LrcCommandOnPosix, WordsBeyondTheTablesConvertOrFailThatFile) {
-  const bool tablesOnly = std::getenv("VERSLAB_LRC_TEST_TABLES_ONLY") != nullptr;
-  // "Привет, как дела? Это песня о любви." in KOI8-R.
   const std::string koi8 =
       "\xF0\xD2\xC9\xD7\xC5\xD4, \xCB\xC1\xCB \xC4\xC5\xCC\xC1? \xFC\xD4\xCF \xD0\xC5\xD3\xCE\xD1 \xCF "
       "\xCC\xC0\xC2\xD7\xC9.";
   const std::string utf8Start = "]\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, ";
   TempDir dir;
-  WriteFile(dir / "koi8.kar",
-            KarFile({TrackBuilder().Text("@KWords").Chunk(), TrackBuilder().Text("\\" + koi8).Note(60, 96).Chunk()}));
+  const auto song = [](const std::string& words) {
+    return KarFile({TrackBuilder().Text("@KWords").Chunk(), TrackBuilder().Text("\\" + words).Note(60, 96).Chunk()});
+  };
+  WriteFile(dir / "cp1251.kar", song(cp1251));
+  WriteFile(dir / "koi8.kar", song(koi8));
   WriteFile(dir / "song.kar", SongFile());
 
-  const ToolResult batch = RunLrc(dir.path(), {"koi8.kar", "song.kar"});
+  const ToolResult batch = RunLrc(dir.path(), {"cp1251.kar", "koi8.kar", "song.kar"});
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(batch.console, "");
+  EXPECT_NE(ReadText(dir / "cp1251.lrc").find(utf8Start), std::string::npos);
+  EXPECT_NE(ReadText(dir / "koi8.lrc").find(utf8Start), std::string::npos);
   EXPECT_EQ(ReadText(dir / "song.lrc"), EngineLrc(SongFile()));
   const ToolResult named = RunLrc(dir.path(), {"--encoding", "koi8-r", "-o", "-", "koi8.kar"});
-  if (tablesOnly) {
-    EXPECT_EQ(batch.status, 1);
-    EXPECT_EQ(batch.console, "verslab-lrc: koi8.kar: " + std::string(lrc::messages::kUnconvertible) + "KOI8-R" +
-                                 std::string(lrc::messages::kUnconvertibleEnd) + "\n");
-    EXPECT_FALSE(fs::exists(dir / "koi8.lrc"));
-    EXPECT_EQ(named.status, 2);
-    EXPECT_EQ(named.console,
-              "verslab-lrc: " + std::string(lrc::messages::kUnknownEncoding) + "'koi8-r'\n" + kTryHelp);
-  } else {
-    EXPECT_EQ(batch.status, 0);
-    EXPECT_EQ(batch.console, "");
-    EXPECT_NE(ReadText(dir / "koi8.lrc").find(utf8Start), std::string::npos);
-    EXPECT_EQ(named.status, 0);
-    EXPECT_NE(named.out.find(utf8Start), std::string::npos) << named.out;
-  }
-  std::set<std::string> left = {"koi8.kar", "song.kar", "song.lrc"};
-  if (!tablesOnly) left.insert("koi8.lrc");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_NE(named.out.find(utf8Start), std::string::npos) << named.out;
+  const std::set<std::string> left = {"cp1251.kar", "cp1251.lrc", "koi8.kar", "koi8.lrc", "song.kar", "song.lrc"};
   EXPECT_EQ(Names(dir.path()), left) << "no temporary file left";
 }
 
@@ -645,7 +622,7 @@ TEST(LrcCommandOnPosix, NamesOnATerminalInTheirDisplayForm) {
   RunOptions options;
   options.tool = LrcTool();
   options.errorsOnTerminal = true;
-  const TerminalResult onTerminal = RunVerslabOnTerminal(dir.path(), {name}, options);
+  const TerminalResult onTerminal = RunToolOnTerminal(dir.path(), {name}, options);
   EXPECT_EQ(onTerminal.status, 1);
   EXPECT_EQ(onTerminal.console, "verslab-lrc: bad^[[2Jname.kar: No such file or directory\n");
   const ToolResult elsewhere = RunLrc(dir.path(), {name});
@@ -671,7 +648,7 @@ TEST(LrcCommandOnPosix, ALongBatchOnATerminalShowsItsProgress) {
   RunOptions options;
   options.tool = LrcTool();
   options.errorsOnTerminal = true;
-  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "missing.kar", "c.kar"}, options);
+  const TerminalResult r = RunToolOnTerminal(dir.path(), {"a.kar", "b.kar", "missing.kar", "c.kar"}, options);
   late.join();
   EXPECT_EQ(r.status, 1);
   const std::string blank = "\r" + std::string(std::string_view("verslab-lrc: 2 of 4 files").size(), ' ') + "\r";
@@ -709,7 +686,7 @@ TEST(LrcCommandOnPosix, ABreakTakesTheProgressLineAway) {
     shown = AwaitText(session, "1 of 3 files");
     kill(pid, SIGINT);
   };
-  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "c.kar"}, options);
+  const TerminalResult r = RunToolOnTerminal(dir.path(), {"a.kar", "b.kar", "c.kar"}, options);
   late.join();
   close(writer);
   EXPECT_TRUE(shown);

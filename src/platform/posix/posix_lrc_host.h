@@ -1,7 +1,6 @@
 // verslab-lrc's host on POSIX: files by their names, each .lrc made in the
 // target's folder (unnamed where the file system allows), standard error
-// for messages, libuchardet to detect the words' encoding; the built-in
-// tables and, where the build has it, iconv to convert them.
+// for messages.
 #pragma once
 
 #include "platform/lrc_host.h"
@@ -34,9 +33,5 @@ class PosixLrcHost final : public LrcHost {
   char** argv_;
   ConsoleTraits errorTraits_;
 };
-
-// The system's converter from `name` (lrc_iconv.cc), or none: a static
-// build has only the built-in tables (lrc_tables_only.cc).
-std::unique_ptr<timed::Transcoder> SystemTranscoder(std::string_view name);
 
 }  // namespace verslab

@@ -1,7 +1,6 @@
 // verslab-lrc's host on Windows: files by their names (any length, as
 // verslab takes them), each .lrc through a temporary file beside it,
-// standard error for messages. No detector: words that are not UTF-8 are
-// taken as Windows-1252 unless a name is given.
+// standard error for messages.
 #pragma once
 
 #include "platform/lrc_host.h"

@@ -1,0 +1,389 @@
+#include "encodings/detection.h"
+
+#include <uchardet.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "encodings/language_model.h"
+
+namespace verslab::encodings {
+
+namespace {
+
+// libuchardet's answers: the script each names. Its answers for a script
+// are where short lyrics mislead it (French words as MAC-CENTRALEUROPE,
+// Turkish as ISO-8859-9 or -3, Ukrainian as KOI8-R), so only the script is
+// taken from it.
+struct Answer {
+  std::string_view name;
+  Script script;
+};
+constexpr Answer kAnswers[] = {
+    {"ISO-8859-1", Script::kLatin},      {"ISO-8859-2", Script::kLatin},
+    {"ISO-8859-3", Script::kLatin},      {"ISO-8859-4", Script::kLatin},
+    {"ISO-8859-9", Script::kLatin},      {"ISO-8859-10", Script::kLatin},
+    {"ISO-8859-13", Script::kLatin},     {"ISO-8859-15", Script::kLatin},
+    {"ISO-8859-16", Script::kLatin},     {"WINDOWS-1250", Script::kLatin},
+    {"WINDOWS-1252", Script::kLatin},    {"WINDOWS-1254", Script::kLatin},
+    {"WINDOWS-1257", Script::kLatin},    {"WINDOWS-1258", Script::kLatin},
+    {"MAC-CENTRALEUROPE", Script::kLatin}, {"IBM852", Script::kLatin},
+    {"IBM865", Script::kLatin},          {"VISCII", Script::kLatin},
+    {"ISO-8859-5", Script::kCyrillic},   {"WINDOWS-1251", Script::kCyrillic},
+    {"KOI8-R", Script::kCyrillic},       {"IBM866", Script::kCyrillic},
+    {"IBM855", Script::kCyrillic},       {"MAC-CYRILLIC", Script::kCyrillic},
+    {"ISO-8859-7", Script::kGreek},      {"WINDOWS-1253", Script::kGreek},
+    {"ISO-8859-8", Script::kHebrew},     {"WINDOWS-1255", Script::kHebrew},
+    {"ISO-8859-6", Script::kArabic},     {"WINDOWS-1256", Script::kArabic},
+    {"TIS-620", Script::kThai},          {"ISO-8859-11", Script::kThai},
+    {"SHIFT_JIS", Script::kJapanese},    {"EUC-JP", Script::kJapanese},
+    {"ISO-2022-JP", Script::kJapanese},  {"GB18030", Script::kChinese},
+    {"BIG5", Script::kChinese},          {"EUC-TW", Script::kChinese},
+    {"HZ-GB-2312", Script::kChinese},    {"ISO-2022-CN", Script::kChinese},
+    {"EUC-KR", Script::kKorean},         {"UHC", Script::kKorean},
+    {"ISO-2022-KR", Script::kKorean},    {"JOHAB", Script::kKorean},
+};
+
+// The encodings of the list for each script, the likeliest first: a tie
+// goes to the earlier.
+constexpr Encoding kLatin[] = {Encoding::kWindows1252, Encoding::kWindows1250, Encoding::kWindows1257,
+                               Encoding::kWindows1254, Encoding::kIso8859_15, Encoding::kIso8859_2,
+                               Encoding::kIso8859_13, Encoding::kIso8859_9,   Encoding::kIso8859_1,
+                               Encoding::kWindows1258, Encoding::kCp850,      Encoding::kCp437};
+constexpr Encoding kCyrillic[] = {Encoding::kWindows1251, Encoding::kKoi8R, Encoding::kKoi8U, Encoding::kCp866,
+                                  Encoding::kIso8859_5};
+constexpr Encoding kGreek[] = {Encoding::kWindows1253, Encoding::kIso8859_7};
+constexpr Encoding kHebrew[] = {Encoding::kWindows1255};
+constexpr Encoding kArabic[] = {Encoding::kWindows1256};
+constexpr Encoding kThai[] = {Encoding::kTis620, Encoding::kWindows874};
+constexpr Encoding kSingleByte[] = {
+    Encoding::kWindows1252, Encoding::kWindows1250, Encoding::kWindows1251, Encoding::kWindows1257,
+    Encoding::kWindows1254, Encoding::kWindows1253, Encoding::kWindows1255, Encoding::kWindows1256,
+    Encoding::kTis620,      Encoding::kIso8859_15,  Encoding::kIso8859_2,   Encoding::kKoi8R,
+    Encoding::kKoi8U,       Encoding::kCp866,       Encoding::kIso8859_5,   Encoding::kIso8859_7,
+    Encoding::kIso8859_13,  Encoding::kIso8859_9,   Encoding::kIso8859_1,   Encoding::kWindows1258,
+    Encoding::kWindows874,  Encoding::kCp850,       Encoding::kCp437};
+constexpr Encoding kJapanese[] = {Encoding::kShiftJis, Encoding::kEucJp};
+constexpr Encoding kChinese[] = {Encoding::kGbk, Encoding::kBig5};
+constexpr Encoding kKorean[] = {Encoding::kEucKr};
+constexpr Encoding kEastAsian[] = {Encoding::kShiftJis, Encoding::kGbk, Encoding::kBig5, Encoding::kEucKr,
+                                   Encoding::kEucJp};
+
+std::span<const Encoding> CandidatesOf(Script script) {
+  switch (script) {
+    case Script::kLatin: return kLatin;
+    case Script::kCyrillic: return kCyrillic;
+    case Script::kGreek: return kGreek;
+    case Script::kHebrew: return kHebrew;
+    case Script::kArabic: return kArabic;
+    case Script::kThai: return kThai;
+    case Script::kJapanese: return kJapanese;
+    case Script::kChinese: return kChinese;
+    case Script::kKorean: return kKorean;
+    default: return kSingleByte;
+  }
+}
+
+bool IsEastAsian(Script script) {
+  return script == Script::kJapanese || script == Script::kChinese || script == Script::kKorean;
+}
+
+// Small letters, as make_language_model.py folds them.
+char32_t Fold(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 0x20;
+  if (c < 0x80) return c >= 'a' && c <= 'z' ? c : ' ';
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB) || (c >= 0x410 && c <= 0x42F)) {
+    return c + 0x20;
+  }
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x490 && c <= 0x4BF) ||
+      (c >= 0x1EA0 && c <= 0x1EF9)) {
+    return c | 1;
+  }
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? c + 1 : c;
+  if (c == 0x178) return 0xFF;
+  return c;
+}
+
+// Costs, in the model's units (-4 log2 of a share).
+constexpr long kUnseenCharacter = 90;   // about one in six million
+constexpr long kUnseenPairPenalty = 16; // a pair never seen beside its characters
+constexpr long kUndecodable = 400;      // an undecodable byte or a control: rarer than any letter
+
+std::u32string CodePoints(Encoding encoding, std::string_view bytes) {
+  std::string utf8;
+  DecodeAppend(encoding, bytes, utf8);
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? lead : lead & (0xFF >> (n + 1));
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+const model::Entry* Find(unsigned language, char32_t first, char32_t second) {
+  if (first > 0xFFFF || second > 0xFFFF) return nullptr;
+  const model::Entry key{static_cast<std::uint8_t>(language), static_cast<char16_t>(first),
+                         static_cast<char16_t>(second), 0};
+  const auto less = [](const model::Entry& a, const model::Entry& b) {
+    if (a.language != b.language) return a.language < b.language;
+    if (a.first != b.first) return a.first < b.first;
+    return a.second < b.second;
+  };
+  const model::Entry* end = model::kEntries + model::kEntryCount;
+  const model::Entry* found = std::lower_bound(model::kEntries, end, key, less);
+  if (found == end || less(key, *found)) return nullptr;
+  return found;
+}
+
+long CharacterCost(unsigned language, char32_t c) {
+  const model::Entry* e = Find(language, c, 0);
+  return e != nullptr ? e->cost : kUnseenCharacter;
+}
+
+bool IsBad(char32_t c) { return c == 0xFFFD || (c >= 0x80 && c <= 0x9F); }
+
+// The cost of a pair of neighbours in a language.
+long PairCost(unsigned language, char32_t a, char32_t b) {
+  if (const model::Entry* pair = Find(language, a, b)) return pair->cost;
+  return CharacterCost(language, a) + CharacterCost(language, b) + kUnseenPairPenalty;
+}
+
+// The text folded for the statistics: small letters, a blank for each run of
+// what is not a letter of ASCII, U+FFFD for what is undecodable.
+std::u32string Folded(const std::u32string& text) {
+  std::u32string folded;
+  folded.reserve(text.size() + 2);
+  folded.push_back(' ');
+  for (const char32_t c : text) {
+    const char32_t f = IsBad(c) ? 0xFFFD : Fold(c);
+    if (f == ' ' && folded.back() == ' ') continue;
+    folded.push_back(f);
+  }
+  folded.push_back(' ');
+  return folded;
+}
+
+// What the ASCII letters of the text cost in each language: the same in
+// every encoding, it says which language the text is likeliest in.
+std::vector<long> AsciiCosts(std::string_view sample) {
+  std::u32string ascii;
+  for (const char c : sample) ascii.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : U' ');
+  const std::u32string folded = Folded(ascii);
+  std::vector<long> costs(model::kLanguageCount, 0);
+  for (unsigned language = 0; language < model::kLanguageCount; ++language) {
+    for (std::size_t i = 1; i < folded.size(); ++i) {
+      if (folded[i - 1] == ' ' && folded[i] == ' ') continue;
+      costs[language] += PairCost(language, folded[i - 1], folded[i]);
+    }
+  }
+  return costs;
+}
+
+// The cost of the text at the best of the languages: its ASCII letters'
+// cost in the language, and the characters beyond ASCII with their
+// neighbours, which are all that the encodings of one script read
+// differently.
+long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
+  const std::u32string folded = Folded(text);
+  long best = std::numeric_limits<long>::max();
+  for (unsigned language = 0; language < model::kLanguageCount; ++language) {
+    long cost = asciiCosts[language];
+    for (std::size_t i = 1; i < folded.size() && cost < best; ++i) {
+      const char32_t a = folded[i - 1], b = folded[i];
+      if (a < 0x80 && b < 0x80) continue;
+      if (b == 0xFFFD) {
+        cost += kUndecodable;
+        continue;
+      }
+      if (a == 0xFFFD) continue;
+      cost += PairCost(language, a, b);
+    }
+    best = std::min(best, cost);
+  }
+  return best;
+}
+
+// The statistics look at this much of the words at most: enough to know,
+// and a bound on the time a song of megabytes takes.
+constexpr std::size_t kStatisticsSample = 16 * 1024;
+
+std::string_view Head(std::string_view sample) {
+  if (sample.size() <= kStatisticsSample) return sample;
+  std::size_t end = kStatisticsSample;
+  // Cut at a blank or a line's end, not inside a character.
+  while (end > kStatisticsSample / 2 && sample[end] != ' ' && sample[end] != '\r' && sample[end] != '\n') --end;
+  return sample.substr(0, end);
+}
+
+// The cost, for each character, at which an East Asian reading that holds
+// whole is taken over the detector's single-byte answer.
+constexpr long kEastAsianLikely = 60;
+
+// A small prior by how common the encoding is among its script's, so that
+// a near tie goes to the likelier.
+constexpr long kRankCost = 4;
+
+Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sample) {
+  sample = Head(sample);
+  const std::vector<long> ascii = AsciiCosts(sample);
+  Encoding best = candidates.front();
+  long bestCost = std::numeric_limits<long>::max();
+  long rank = 0;
+  for (const Encoding candidate : candidates) {
+    const long cost = TextCost(CodePoints(candidate, sample), ascii) + kRankCost * rank++;
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+// What the characters beyond ASCII of an East Asian reading cost, each, in
+// the likeliest of its languages.
+long EastAsianCost(Encoding encoding, std::string_view sample) {
+  const std::u32string text = CodePoints(encoding, Head(sample));
+  long best = std::numeric_limits<long>::max();
+  for (unsigned language = model::kLanguageCount; language < model::kLanguageCount + model::kEastAsianCount;
+       ++language) {
+    long cost = 0, count = 0;
+    for (const char32_t c : text) {
+      if (c < 0x80) continue;
+      cost += IsBad(c) ? kUndecodable : CharacterCost(language, c);
+      ++count;
+    }
+    if (count > 0) best = std::min(best, cost / count);
+  }
+  return best == std::numeric_limits<long>::max() ? 0 : best;
+}
+
+// East Asian encodings are told apart by which reads the bytes whole, then
+// by which reads them as the characters of its language; on a tie, the one
+// libuchardet named, then its script's.
+Encoding ByDecoding(std::string_view answer, Script named, std::string_view sample) {
+  std::vector<Encoding> order;
+  if (answer == "BIG5" || answer == "EUC-TW") order.push_back(Encoding::kBig5);
+  if (answer == "EUC-JP") order.push_back(Encoding::kEucJp);
+  for (const Encoding e : CandidatesOf(named)) {
+    if (std::find(order.begin(), order.end(), e) == order.end()) order.push_back(e);
+  }
+  for (const Encoding e : kEastAsian) {
+    if (std::find(order.begin(), order.end(), e) == order.end()) order.push_back(e);
+  }
+  Encoding best = order.front();
+  std::size_t fewest = std::numeric_limits<std::size_t>::max();
+  long lowest = std::numeric_limits<long>::max();
+  for (const Encoding e : order) {
+    const std::size_t bad = CountUndecodable(e, sample);
+    if (bad > fewest) continue;
+    const long cost = EastAsianCost(e, sample);
+    if (bad < fewest || cost < lowest) {
+      fewest = bad;
+      lowest = cost;
+      best = e;
+    }
+  }
+  return best;
+}
+
+// The name to say for words GB18030 and CP949 read: the narrower standard
+// their bytes keep to.
+Encoding Narrowest(Encoding encoding, std::string_view sample) {
+  if (encoding == Encoding::kGbk) {
+    for (std::size_t i = 0; i + 1 < sample.size(); ++i) {
+      const auto b = static_cast<unsigned char>(sample[i]);
+      if (b < 0x81) continue;
+      const auto next = static_cast<unsigned char>(sample[i + 1]);
+      if (next >= 0x30 && next <= 0x39) return Encoding::kGb18030;
+      ++i;
+    }
+  }
+  if (encoding == Encoding::kEucKr) {
+    for (std::size_t i = 0; i + 1 < sample.size(); ++i) {
+      const auto b = static_cast<unsigned char>(sample[i]);
+      if (b < 0x80) continue;
+      const auto next = static_cast<unsigned char>(sample[i + 1]);
+      if (b < 0xA1 || next < 0xA1) return Encoding::kCp949;
+      ++i;
+    }
+  }
+  return encoding;
+}
+
+class Uchardet {
+ public:
+  Uchardet() : detector_(uchardet_new()) {}
+  ~Uchardet() { uchardet_delete(detector_); }
+  Uchardet(const Uchardet&) = delete;
+  Uchardet& operator=(const Uchardet&) = delete;
+  std::string_view Answer(std::string_view sample) {
+    if (detector_ == nullptr || uchardet_handle_data(detector_, sample.data(), sample.size()) != 0) return {};
+    uchardet_data_end(detector_);
+    const char* found = uchardet_get_charset(detector_);
+    return found != nullptr ? std::string_view(found) : std::string_view();
+  }
+
+ private:
+  uchardet_t detector_;
+};
+
+}  // namespace
+
+std::string_view UchardetAnswer(std::string_view sample) {
+  // The name is the detector's own static text, kept past its deletion.
+  Uchardet detector;
+  const std::string_view answer = detector.Answer(sample);
+  for (const struct Answer& known : kAnswers) {
+    if (known.name == answer) return known.name;
+  }
+  for (const std::string_view other : {"ASCII", "UTF-8", "UTF-16", "UTF-32"}) {
+    if (other == answer) return other;
+  }
+  return answer.empty() ? std::string_view() : std::string_view("unknown");
+}
+
+long LetterCost(Encoding encoding, std::string_view sample) {
+  sample = Head(sample);
+  const std::u32string text = CodePoints(encoding, sample);
+  const auto beyond = std::count_if(text.begin(), text.end(), [](char32_t c) { return c >= 0x80; });
+  if (beyond == 0) return 0;
+  return TextCost(text, std::vector<long>(model::kLanguageCount, 0)) / beyond;
+}
+
+long EastAsianCharacterCost(Encoding encoding, std::string_view sample) { return EastAsianCost(encoding, sample); }
+
+long StatisticsCost(Encoding encoding, std::string_view sample) {
+  sample = Head(sample);
+  return TextCost(CodePoints(encoding, sample), AsciiCosts(sample));
+}
+
+Detection Detect(std::string_view sample) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(sample[i]); };
+  if (sample.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) return {Encoding::kUtf16Le, false};
+  if (sample.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) return {Encoding::kUtf16Be, false};
+  if (IsValidUtf8(sample)) return {Encoding::kUtf8, false};
+  const std::string_view answer = UchardetAnswer(sample);
+  Script script = Script::kUnicode;  // none named: every single-byte encoding is a candidate
+  for (const Answer& known : kAnswers) {
+    if (known.name == answer) script = known.script;
+  }
+  if (IsEastAsian(script)) return {Narrowest(ByDecoding(answer, script, sample), sample), true};
+  // Short East Asian words can mislead the detector into a single-byte
+  // answer: a reading that holds whole as the characters of a language wins.
+  const Encoding eastAsian = ByDecoding(answer, Script::kJapanese, sample);
+  if (CountUndecodable(eastAsian, sample) == 0 && EastAsianCost(eastAsian, sample) <= kEastAsianLikely) {
+    return {Narrowest(eastAsian, sample), true};
+  }
+  const Encoding single = ByStatistics(CandidatesOf(script), sample);
+  return {single, true};
+}
+
+}  // namespace verslab::encodings

@@ -1,0 +1,445 @@
+#include "encodings/encodings.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "encodings/tables.h"
+
+namespace verslab::encodings {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// The WHATWG labels, where that standard does not fold one encoding into
+// another (ISO-8859-1 and -9 and TIS-620 stay tables of their own), and the
+// spellings tools and Windows use.
+constexpr std::string_view kUtf8Labels[] = {"utf-8"sv, "utf8"sv, "unicode-1-1-utf-8"sv, "unicode11utf8"sv,
+                                            "unicode20utf8"sv, "x-unicode20utf8"sv, "cp65001"sv};
+constexpr std::string_view kUtf16LeLabels[] = {"utf-16le"sv, "utf-16"sv,          "unicode"sv, "unicodefeff"sv,
+                                               "ucs-2"sv,    "iso-10646-ucs-2"sv, "csunicode"sv};
+constexpr std::string_view kUtf16BeLabels[] = {"utf-16be"sv, "unicodefffe"sv};
+constexpr std::string_view k1250Labels[] = {"windows-1250"sv, "cp1250"sv, "x-cp1250"sv};
+constexpr std::string_view k1251Labels[] = {"windows-1251"sv, "cp1251"sv, "x-cp1251"sv};
+constexpr std::string_view k1252Labels[] = {"windows-1252"sv, "cp1252"sv, "x-cp1252"sv, "ascii"sv, "us-ascii"sv,
+                                            "ansi_x3.4-1968"sv};
+constexpr std::string_view k1253Labels[] = {"windows-1253"sv, "cp1253"sv, "x-cp1253"sv};
+constexpr std::string_view k1254Labels[] = {"windows-1254"sv, "cp1254"sv, "x-cp1254"sv};
+constexpr std::string_view k1255Labels[] = {"windows-1255"sv, "cp1255"sv, "x-cp1255"sv};
+constexpr std::string_view k1256Labels[] = {"windows-1256"sv, "cp1256"sv, "x-cp1256"sv};
+constexpr std::string_view k1257Labels[] = {"windows-1257"sv, "cp1257"sv, "x-cp1257"sv};
+constexpr std::string_view k1258Labels[] = {"windows-1258"sv, "cp1258"sv, "x-cp1258"sv};
+constexpr std::string_view kLatin1Labels[] = {"iso-8859-1"sv, "iso8859-1"sv,  "iso_8859-1"sv,      "iso_8859-1:1987"sv,
+                                              "latin1"sv,     "l1"sv,         "csisolatin1"sv,     "iso-ir-100"sv,
+                                              "cp819"sv,      "ibm819"sv};
+constexpr std::string_view kLatin2Labels[] = {"iso-8859-2"sv, "iso8859-2"sv,   "iso_8859-2"sv, "iso_8859-2:1987"sv,
+                                              "latin2"sv,     "l2"sv,          "csisolatin2"sv, "iso-ir-101"sv};
+constexpr std::string_view kCyrillicLabels[] = {"iso-8859-5"sv, "iso8859-5"sv,  "iso_8859-5"sv,
+                                                "iso_8859-5:1988"sv, "cyrillic"sv, "csisolatincyrillic"sv,
+                                                "iso-ir-144"sv};
+constexpr std::string_view kGreekLabels[] = {"iso-8859-7"sv,      "iso8859-7"sv,  "iso_8859-7"sv,   "iso_8859-7:1987"sv,
+                                             "greek"sv,           "greek8"sv,     "csisolatingreek"sv, "ecma-118"sv,
+                                             "elot_928"sv,        "iso-ir-126"sv, "sun_eu_greek"sv};
+constexpr std::string_view kLatin5Labels[] = {"iso-8859-9"sv, "iso8859-9"sv,  "iso_8859-9"sv, "iso_8859-9:1989"sv,
+                                              "latin5"sv,     "l5"sv,         "csisolatin5"sv, "iso-ir-148"sv};
+constexpr std::string_view kLatin7Labels[] = {"iso-8859-13"sv, "iso8859-13"sv, "latin7"sv, "l7"sv};
+constexpr std::string_view kLatin9Labels[] = {"iso-8859-15"sv, "iso8859-15"sv, "iso_8859-15"sv,
+                                              "latin9"sv,      "l9"sv,         "csisolatin9"sv, "latin-9"sv};
+constexpr std::string_view kKoi8RLabels[] = {"koi8-r"sv, "koi8_r"sv, "koi8"sv, "koi"sv, "cskoi8r"sv};
+constexpr std::string_view kKoi8ULabels[] = {"koi8-u"sv, "koi8-ru"sv};
+constexpr std::string_view k866Labels[] = {"ibm866"sv, "cp866"sv, "866"sv, "csibm866"sv, "dos-866"sv};
+constexpr std::string_view k437Labels[] = {"cp437"sv, "ibm437"sv, "437"sv, "cspc8codepage437"sv, "dos-437"sv};
+constexpr std::string_view k850Labels[] = {"cp850"sv, "ibm850"sv, "850"sv, "cspc850multilingual"sv, "dos-850"sv};
+constexpr std::string_view kTis620Labels[] = {"tis-620"sv, "tis620"sv};
+constexpr std::string_view k874Labels[] = {"windows-874"sv, "cp874"sv,      "dos-874"sv,
+                                           "iso-8859-11"sv, "iso8859-11"sv, "x-cp874"sv};
+constexpr std::string_view kShiftJisLabels[] = {"shift_jis"sv, "shift-jis"sv,   "sjis"sv,     "cp932"sv,
+                                                "ms932"sv,     "windows-31j"sv, "ms_kanji"sv, "csshiftjis"sv,
+                                                "x-sjis"sv,    "windows-932"sv};
+constexpr std::string_view kEucJpLabels[] = {"euc-jp"sv, "eucjp"sv, "x-euc-jp"sv, "ujis"sv, "cseucpkdfmtjapanese"sv};
+constexpr std::string_view kGbkLabels[] = {"gbk"sv,      "gb2312"sv,     "gb_2312"sv,    "gb_2312-80"sv,
+                                           "cp936"sv,    "ms936"sv,      "windows-936"sv, "x-gbk"sv,
+                                           "euc-cn"sv,   "chinese"sv,    "csgb2312"sv,   "csiso58gb231280"sv,
+                                           "iso-ir-58"sv};
+constexpr std::string_view kGb18030Labels[] = {"gb18030"sv, "gb-18030"sv};
+constexpr std::string_view kBig5Labels[] = {"big5"sv, "big-5"sv, "cp950"sv, "cn-big5"sv, "csbig5"sv, "x-x-big5"sv,
+                                            "big5-hkscs"sv};
+constexpr std::string_view kEucKrLabels[] = {"euc-kr"sv,     "euckr"sv,           "cseuckr"sv,
+                                             "korean"sv,     "ks_c_5601-1987"sv,  "ks_c_5601-1989"sv,
+                                             "ksc5601"sv,    "ksc_5601"sv,        "csksc56011987"sv,
+                                             "iso-ir-149"sv};
+constexpr std::string_view kCp949Labels[] = {"cp949"sv, "windows-949"sv, "uhc"sv, "ms949"sv};
+
+constexpr EncodingInfo kEncodings[] = {
+    {Encoding::kUtf8, "UTF-8", Script::kUnicode, kUtf8Labels},
+    {Encoding::kUtf16Le, "UTF-16LE", Script::kUnicode, kUtf16LeLabels},
+    {Encoding::kUtf16Be, "UTF-16BE", Script::kUnicode, kUtf16BeLabels},
+    {Encoding::kWindows1250, "windows-1250", Script::kLatin, k1250Labels},
+    {Encoding::kWindows1251, "windows-1251", Script::kCyrillic, k1251Labels},
+    {Encoding::kWindows1252, "windows-1252", Script::kLatin, k1252Labels},
+    {Encoding::kWindows1253, "windows-1253", Script::kGreek, k1253Labels},
+    {Encoding::kWindows1254, "windows-1254", Script::kLatin, k1254Labels},
+    {Encoding::kWindows1255, "windows-1255", Script::kHebrew, k1255Labels},
+    {Encoding::kWindows1256, "windows-1256", Script::kArabic, k1256Labels},
+    {Encoding::kWindows1257, "windows-1257", Script::kLatin, k1257Labels},
+    {Encoding::kWindows1258, "windows-1258", Script::kLatin, k1258Labels},
+    {Encoding::kIso8859_1, "ISO-8859-1", Script::kLatin, kLatin1Labels},
+    {Encoding::kIso8859_2, "ISO-8859-2", Script::kLatin, kLatin2Labels},
+    {Encoding::kIso8859_5, "ISO-8859-5", Script::kCyrillic, kCyrillicLabels},
+    {Encoding::kIso8859_7, "ISO-8859-7", Script::kGreek, kGreekLabels},
+    {Encoding::kIso8859_9, "ISO-8859-9", Script::kLatin, kLatin5Labels},
+    {Encoding::kIso8859_13, "ISO-8859-13", Script::kLatin, kLatin7Labels},
+    {Encoding::kIso8859_15, "ISO-8859-15", Script::kLatin, kLatin9Labels},
+    {Encoding::kKoi8R, "KOI8-R", Script::kCyrillic, kKoi8RLabels},
+    {Encoding::kKoi8U, "KOI8-U", Script::kCyrillic, kKoi8ULabels},
+    {Encoding::kCp866, "IBM866", Script::kCyrillic, k866Labels},
+    {Encoding::kCp437, "CP437", Script::kLatin, k437Labels},
+    {Encoding::kCp850, "CP850", Script::kLatin, k850Labels},
+    {Encoding::kTis620, "TIS-620", Script::kThai, kTis620Labels},
+    {Encoding::kWindows874, "windows-874", Script::kThai, k874Labels},
+    {Encoding::kShiftJis, "Shift_JIS", Script::kJapanese, kShiftJisLabels},
+    {Encoding::kEucJp, "EUC-JP", Script::kJapanese, kEucJpLabels},
+    {Encoding::kGbk, "GBK", Script::kChinese, kGbkLabels},
+    {Encoding::kGb18030, "gb18030", Script::kChinese, kGb18030Labels},
+    {Encoding::kBig5, "Big5", Script::kChinese, kBig5Labels},
+    {Encoding::kEucKr, "EUC-KR", Script::kKorean, kEucKrLabels},
+    {Encoding::kCp949, "CP949", Script::kKorean, kCp949Labels},
+};
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A label's letters and digits alone, lower case: "Shift-JIS", "shift_jis"
+// and "SHIFTJIS" are one spelling.
+std::string Squashed(std::string_view label) {
+  std::string out;
+  for (const char c : label) {
+    const char l = Lower(c);
+    if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9')) out.push_back(l);
+  }
+  return out;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool SameLabel(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return Lower(x) == Lower(y);
+         });
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// One decoded code: its code point and how many bytes it took.
+struct Code {
+  char32_t codePoint;
+  std::size_t length;
+};
+
+std::uint8_t At(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
+
+Code Utf8Code(std::string_view text) {
+  const std::uint8_t lead = At(text, 0);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t c = 0;
+  std::uint8_t low = 0x80, high = 0xBF;  // the bounds of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0Fu;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return {kReplacement, 1};
+  }
+  // An ill-formed sequence is one U+FFFD for its longest well-formed start.
+  std::size_t i = 1;
+  for (; i < length && i < text.size(); ++i) {
+    const std::uint8_t b = At(text, i);
+    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return {kReplacement, i};
+    c = (c << 6) | (b & 0x3Fu);
+  }
+  if (i < length) return {kReplacement, i};
+  return {c, length};
+}
+
+Code DoubleByteCode(const tables::DoubleByte& table, std::string_view bytes) {
+  const std::uint8_t lead = At(bytes, 0);
+  if (lead < 0x80) return {lead, 1};
+  if (const char16_t single = table.single[lead - 0x80]; single != 0) return {single, 1};
+  if (lead < table.leadLow || lead > table.leadHigh || bytes.size() < 2) return {kReplacement, 1};
+  const std::uint8_t trail = At(bytes, 1);
+  // A byte that cannot trail is not taken with the lead: an ASCII mark after
+  // a broken lead stays a mark.
+  const std::size_t taken = trail >= 0x80 ? 2 : 1;
+  if (trail < table.trailLow || trail > table.trailHigh) return {kReplacement, taken};
+  const std::uint32_t at = static_cast<std::uint32_t>(lead - table.leadLow) * (table.trailHigh - table.trailLow + 1u) +
+                           (trail - table.trailLow);
+  const char16_t cell = table.cells[at];
+  if (cell == 0) return {kReplacement, taken};
+  if (cell == 0xFFFE) {
+    for (unsigned i = 0; i < table.wideCount; ++i) {
+      if (table.wide[i].at == at) return {table.wide[i].codePoint, 2};
+    }
+    return {kReplacement, 2};
+  }
+  return {cell, 2};
+}
+
+Code EucJpCode(std::string_view bytes) {
+  const std::uint8_t lead = At(bytes, 0);
+  if (lead == 0x8E && bytes.size() >= 2 && At(bytes, 1) >= 0xA1 && At(bytes, 1) <= 0xDF) {
+    return {static_cast<char32_t>(0xFF61 + At(bytes, 1) - 0xA1), 2};
+  }
+  if (lead == 0x8F && bytes.size() >= 3 && At(bytes, 1) >= 0xA1 && At(bytes, 1) <= 0xFE && At(bytes, 2) >= 0xA1 &&
+      At(bytes, 2) <= 0xFE) {
+    const char16_t c = tables::kEucJpSupplement[(At(bytes, 1) - 0xA1) * 94 + At(bytes, 2) - 0xA1];
+    return {c == 0 ? kReplacement : c, 3};
+  }
+  return DoubleByteCode(tables::kEucJp, bytes);
+}
+
+Code Gb18030Code(std::string_view bytes) {
+  const std::uint8_t lead = At(bytes, 0);
+  if (lead == 0x80) return {0x20AC, 1};  // what Windows' code page 936 has there
+  if (lead >= 0x81 && lead <= 0xFE && bytes.size() >= 4 && At(bytes, 1) >= 0x30 && At(bytes, 1) <= 0x39) {
+    const std::uint8_t b3 = At(bytes, 2), b4 = At(bytes, 3);
+    if (b3 < 0x81 || b3 > 0xFE || b4 < 0x30 || b4 > 0x39) return {kReplacement, 1};
+    const std::uint32_t linear = (((lead - 0x81u) * 10 + (At(bytes, 1) - 0x30u)) * 126 + (b3 - 0x81u)) * 10 + (b4 - 0x30u);
+    constexpr std::uint32_t kSupplementary = 189000;  // 90 30 81 30
+    if (linear >= kSupplementary) {
+      const std::uint32_t c = 0x10000 + linear - kSupplementary;
+      return {c <= 0x10FFFF ? c : kReplacement, 4};
+    }
+    const tables::FourByteRun* runs = tables::kGb18030Runs;
+    const tables::FourByteRun* end = runs + tables::kGb18030RunCount;
+    const auto* run = std::upper_bound(runs, end, linear,
+                                       [](std::uint32_t l, const tables::FourByteRun& r) { return l < r.first; });
+    if (run != runs) {
+      --run;
+      if (linear < run->first + run->length) return {static_cast<char32_t>(run->codePoint + (linear - run->first)), 4};
+    }
+    return {kReplacement, 4};
+  }
+  return DoubleByteCode(tables::kGb18030, bytes);
+}
+
+Code Utf16Code(std::string_view bytes, bool bigEndian) {
+  const auto unit = [&](std::size_t i) -> char32_t {
+    return bigEndian ? (At(bytes, i) << 8 | At(bytes, i + 1)) : (At(bytes, i + 1) << 8 | At(bytes, i));
+  };
+  if (bytes.size() < 2) return {kReplacement, bytes.size()};
+  const char32_t first = unit(0);
+  if (first < 0xD800 || first > 0xDFFF) return {first, 2};
+  if (first >= 0xDC00 || bytes.size() < 4) return {kReplacement, 2};
+  const char32_t second = unit(2);
+  if (second < 0xDC00 || second > 0xDFFF) return {kReplacement, 2};
+  return {0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00), 4};
+}
+
+const tables::HighHalf* SingleByteTable(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::kWindows1250: return &tables::kWindows1250;
+    case Encoding::kWindows1251: return &tables::kWindows1251;
+    case Encoding::kWindows1252: return &tables::kWindows1252;
+    case Encoding::kWindows1253: return &tables::kWindows1253;
+    case Encoding::kWindows1254: return &tables::kWindows1254;
+    case Encoding::kWindows1255: return &tables::kWindows1255;
+    case Encoding::kWindows1256: return &tables::kWindows1256;
+    case Encoding::kWindows1257: return &tables::kWindows1257;
+    case Encoding::kWindows1258: return &tables::kWindows1258;
+    case Encoding::kIso8859_1: return &tables::kIso8859_1;
+    case Encoding::kIso8859_2: return &tables::kIso8859_2;
+    case Encoding::kIso8859_5: return &tables::kIso8859_5;
+    case Encoding::kIso8859_7: return &tables::kIso8859_7;
+    case Encoding::kIso8859_9: return &tables::kIso8859_9;
+    case Encoding::kIso8859_13: return &tables::kIso8859_13;
+    case Encoding::kIso8859_15: return &tables::kIso8859_15;
+    case Encoding::kKoi8R: return &tables::kKoi8R;
+    case Encoding::kKoi8U: return &tables::kKoi8U;
+    case Encoding::kCp866: return &tables::kCp866;
+    case Encoding::kCp437: return &tables::kCp437;
+    case Encoding::kCp850: return &tables::kCp850;
+    case Encoding::kTis620: return &tables::kTis620;
+    case Encoding::kWindows874: return &tables::kWindows874;
+    default: return nullptr;
+  }
+}
+
+// The code at the start of `bytes` (never empty) in `encoding`.
+Code NextCode(Encoding encoding, std::string_view bytes) {
+  if (const tables::HighHalf* high = SingleByteTable(encoding)) {
+    const std::uint8_t b = At(bytes, 0);
+    if (b < 0x80) return {b, 1};
+    const char16_t c = (*high)[b - 0x80];
+    return {c == 0 ? kReplacement : c, 1};
+  }
+  switch (encoding) {
+    case Encoding::kUtf16Le: return Utf16Code(bytes, false);
+    case Encoding::kUtf16Be: return Utf16Code(bytes, true);
+    case Encoding::kShiftJis: return DoubleByteCode(tables::kShiftJis, bytes);
+    case Encoding::kEucJp: return EucJpCode(bytes);
+    case Encoding::kGbk:
+    case Encoding::kGb18030: return Gb18030Code(bytes);
+    case Encoding::kBig5: return DoubleByteCode(tables::kBig5, bytes);
+    case Encoding::kEucKr:
+    case Encoding::kCp949: return DoubleByteCode(tables::kCp949, bytes);
+    default: return Utf8Code(bytes);
+  }
+}
+
+// Calls `each(codePoint, undecodable)` for every code of `bytes`.
+template <typename Each>
+void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
+  // A byte-order mark at the start says which UTF-16 it is.
+  if ((encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be) && bytes.size() >= 2) {
+    if (At(bytes, 0) == 0xFF && At(bytes, 1) == 0xFE) {
+      encoding = Encoding::kUtf16Le;
+      bytes.remove_prefix(2);
+    } else if (At(bytes, 0) == 0xFE && At(bytes, 1) == 0xFF) {
+      encoding = Encoding::kUtf16Be;
+      bytes.remove_prefix(2);
+    }
+  }
+  while (!bytes.empty()) {
+    Code code = NextCode(encoding, bytes);
+    bool bad = code.codePoint == kReplacement;
+    if (code.length == 0 || code.length > bytes.size()) code.length = bytes.size();
+    // U+FFFD written in the file is a character, not an error.
+    if (bad && encoding == Encoding::kUtf8 && code.length == 3 && bytes.substr(0, 3) == "\xEF\xBF\xBD") bad = false;
+    each(code.codePoint, bad);
+    bytes.remove_prefix(code.length);
+  }
+}
+
+}  // namespace
+
+std::span<const EncodingInfo> AllEncodings() { return kEncodings; }
+
+const EncodingInfo& InfoOf(Encoding encoding) { return kEncodings[static_cast<std::size_t>(encoding)]; }
+
+bool EncodingNamed(std::string_view label, Encoding& found) {
+  label = Trimmed(label);
+  if (label.empty()) return false;
+  for (const EncodingInfo& info : kEncodings) {
+    if (SameLabel(label, info.name) ||
+        std::any_of(info.labels.begin(), info.labels.end(), [&](std::string_view l) { return SameLabel(label, l); })) {
+      found = info.encoding;
+      return true;
+    }
+  }
+  const std::string squashed = Squashed(label);
+  if (squashed.empty()) return false;
+  for (const EncodingInfo& info : kEncodings) {
+    if (Squashed(info.name) == squashed ||
+        std::any_of(info.labels.begin(), info.labels.end(), [&](std::string_view l) { return Squashed(l) == squashed; })) {
+      found = info.encoding;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view ClosestLabel(std::string_view label) {
+  const std::string wanted = Squashed(label);
+  std::string_view best = kEncodings[0].name;
+  std::size_t bestDistance = static_cast<std::size_t>(-1);
+  const auto consider = [&](std::string_view candidate) {
+    const std::size_t d = EditDistance(wanted, Squashed(candidate));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = candidate;
+    }
+  };
+  for (const EncodingInfo& info : kEncodings) {
+    consider(info.name);
+    for (const std::string_view l : info.labels) consider(l);
+  }
+  return best;
+}
+
+void AppendCodePoint(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out) {
+  ForEachCode(encoding, bytes, [&](char32_t c, bool) { AppendCodePoint(c, out); });
+}
+
+std::size_t CountUndecodable(Encoding encoding, std::string_view bytes) {
+  std::size_t count = 0;
+  ForEachCode(encoding, bytes, [&](char32_t, bool bad) { count += bad ? 1 : 0; });
+  return count;
+}
+
+bool IsValidUtf8(std::string_view text) { return CountUndecodable(Encoding::kUtf8, text) == 0; }
+
+bool IsLeftOut(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;  // controls
+  if (c < 0xAD) return false;
+  // Unicode's format characters (general category Cf), but the joiners
+  // U+200C and U+200D, and the line and paragraph separators.
+  constexpr std::array<std::pair<char32_t, char32_t>, 20> kLeftOut = {{
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200B},   {0x200E, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},
+      {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+  }};
+  if (c >= 0xE0000 && c <= 0xE007F) return true;  // tag characters
+  return std::any_of(kLeftOut.begin(), kLeftOut.end(),
+                     [c](const auto& range) { return c >= range.first && c <= range.second; });
+}
+
+void AppendCleanUtf8(std::string_view text, std::string& out) {
+  ForEachCode(Encoding::kUtf8, text, [&](char32_t c, bool) {
+    if (c == '\t') {
+      out.push_back(' ');
+    } else if (!IsLeftOut(c)) {
+      AppendCodePoint(c, out);
+    }
+  });
+}
+
+}  // namespace verslab::encodings

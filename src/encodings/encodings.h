@@ -1,0 +1,103 @@
+// The encodings karaoke files' words are found in: their names and labels,
+// and their conversion to clean UTF-8. Pure: no I/O, the same on every host.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace verslab::encodings {
+
+enum class Encoding : std::uint8_t {
+  kUtf8,
+  kUtf16Le,
+  kUtf16Be,
+  kWindows1250,
+  kWindows1251,
+  kWindows1252,
+  kWindows1253,
+  kWindows1254,
+  kWindows1255,
+  kWindows1256,
+  kWindows1257,
+  kWindows1258,
+  kIso8859_1,
+  kIso8859_2,
+  kIso8859_5,
+  kIso8859_7,
+  kIso8859_9,
+  kIso8859_13,
+  kIso8859_15,
+  kKoi8R,
+  kKoi8U,
+  kCp866,
+  kCp437,
+  kCp850,
+  kTis620,
+  kWindows874,
+  kShiftJis,
+  kEucJp,
+  kGbk,
+  kGb18030,
+  kBig5,
+  kEucKr,
+  kCp949,
+};
+
+// The scripts whose encodings a detector can mistake for one another.
+enum class Script : std::uint8_t {
+  kUnicode,
+  kLatin,
+  kCyrillic,
+  kGreek,
+  kHebrew,
+  kArabic,
+  kThai,
+  kJapanese,
+  kChinese,
+  kKorean,
+};
+
+struct EncodingInfo {
+  Encoding encoding;
+  std::string_view name;  // as --list-encodings and -v print it
+  Script script;
+  // Other names it is known by (WHATWG labels and usual spellings), lower case.
+  std::span<const std::string_view> labels;
+};
+
+// Every encoding, in the order of the enumeration.
+std::span<const EncodingInfo> AllEncodings();
+const EncodingInfo& InfoOf(Encoding);
+
+// The encoding a name or label means, any case, blanks around it ignored;
+// false when none does.
+bool EncodingNamed(std::string_view label, Encoding& found);
+
+// The name or label nearest to `label` (fewest edits), for a message.
+std::string_view ClosestLabel(std::string_view label);
+
+// Appends `bytes` in `encoding` as UTF-8: each undecodable byte or sequence
+// as U+FFFD, everything else as it is (controls included).
+void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out);
+
+// How many undecodable sequences `bytes` holds in `encoding`.
+std::size_t CountUndecodable(Encoding encoding, std::string_view bytes);
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// Appends `text` (UTF-8, ill-formed bytes as U+FFFD) as clean words: control
+// characters (C0, DEL, C1) and format characters left out (bidi controls,
+// zero-width characters, U+2028/2029, U+FEFF, tag characters...) except the
+// joiners U+200C and U+200D that scripts need; a tab becomes a blank.
+void AppendCleanUtf8(std::string_view text, std::string& out);
+
+// Whether a code point is one AppendCleanUtf8 leaves out.
+bool IsLeftOut(char32_t c);
+
+// Appends the UTF-8 form of code point `c`.
+void AppendCodePoint(char32_t c, std::string& out);
+
+}  // namespace verslab::encodings

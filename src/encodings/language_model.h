@@ -1,0 +1,24 @@
+// The language statistics, made by make_language_model.py.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace verslab::encodings::model {
+
+struct Entry {
+  std::uint8_t language;
+  char16_t first, second;  // second 0: the first character alone
+  std::uint8_t cost;       // -4 log2 of its share of the language's text
+};
+
+// The languages told by their letters, then kEastAsianCount more told by
+// their characters alone (no pairs).
+extern const unsigned kLanguageCount;
+extern const unsigned kEastAsianCount;
+extern const std::string_view kLanguages[];
+// Sorted by language, then first, then second.
+extern const Entry kEntries[];
+extern const unsigned kEntryCount;
+
+}  // namespace verslab::encodings::model

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Writes language_model.cc, the language statistics that tell apart the
+encodings of one script, from the training side of the gettext catalogs
+(catalog_text.py; the songs the tests measure on come from the other side).
+
+    python3 src/encodings/make_language_model.py > src/encodings/language_model.cc
+
+For each language: how often each character comes, each pair of
+neighbours of which one is beyond ASCII, and each pair of ASCII letters
+(which say which language it is), as costs (-4 log2 of the
+share, so a smaller cost is likelier). Letters are folded to small letters
+the way detection.cc folds them; characters of ASCII that are not letters
+are one blank."""
+import collections
+import math
+import os
+import sys
+import unicodedata
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import catalog_text  # noqa: E402
+
+# Chinese, Japanese and Korean: how often each character comes alone, which
+# tells a reading that holds from one that only decodes.
+EAST_ASIAN = ["ja", "zh_CN", "zh_TW", "ko"]
+EAST_ASIAN_KEPT = 3000
+PAIRS_KEPT = 700
+TEXT_PER_LANGUAGE = 600_000
+
+
+def fold(c):
+    """Small letter for the alphabets the statistics know (detection.cc's Fold)."""
+    o = ord(c)
+    if 0x41 <= o <= 0x5A:
+        return chr(o + 0x20)
+    if o < 0x80:
+        return c if 0x61 <= o <= 0x7A else " "
+    if (0xC0 <= o <= 0xDE and o != 0xD7) or 0x391 <= o <= 0x3AB or 0x410 <= o <= 0x42F:
+        return chr(o + 0x20)
+    if 0x400 <= o <= 0x40F:
+        return chr(o + 0x50)
+    if 0x100 <= o <= 0x137 or 0x14A <= o <= 0x177 or 0x490 <= o <= 0x4BF or 0x1EA0 <= o <= 0x1EF9:
+        return chr(o | 1)
+    if 0x139 <= o <= 0x148 or 0x179 <= o <= 0x17E:
+        return chr(o + 1) if o % 2 == 1 else c
+    if o == 0x178:
+        return "\u00ff"
+    return c
+
+
+def cost(count, total):
+    return min(255, round(-4 * math.log2(count / total)))
+
+
+def main():
+    languages = [l for l in catalog_text.LANGUAGES if l not in EAST_ASIAN]
+    entries = []  # (language index, a, b, cost)
+    # Punctuation beyond ASCII (quotes, dashes, the ellipsis) is any
+    # language's: each knows it at least as all of them write it.
+    pooled = collections.Counter()
+    pooled_chars = 0
+    tables = []
+    for index, language in enumerate(languages):
+        singles = collections.Counter()
+        pairs = collections.Counter()
+        size = 0
+        chars = 0
+        for message in catalog_text.messages(language, training=True):
+            if language == "vi":
+                # As its code page writes it: tone marks after their letters.
+                encoded = catalog_text.encodable(message, "windows-1258")
+                if encoded is None:
+                    continue
+                message = encoded.decode("cp1258")
+            text = " " + "".join(fold(c) for c in message) + " "
+            text = " ".join(text.split(" "))
+            for i, c in enumerate(text):
+                singles[c] += 1
+                if i:
+                    pairs[text[i - 1] + c] += 1
+            chars += len(text)
+            size += len(message)
+            if size > TEXT_PER_LANGUAGE:
+                break
+        for c, n in singles.items():
+            if ord(c) >= 0x80 and not c.isalpha() and unicodedata.category(c)[0] in "PS":
+                pooled[c] += n
+        pooled_chars += chars
+        tables.append((singles, pairs, chars, size))
+    for index, language in enumerate(languages):
+        singles, pairs, chars, size = tables[index]
+        kept = {ord(c): cost(n, chars) for c, n in singles.items() if n >= 2 and ord(c) <= 0xFFFF}
+        for c, n in pooled.items():
+            if n >= 20 and ord(c) <= 0xFFFF and ord(c) not in kept:
+                kept[ord(c)] = cost(n, pooled_chars) + 4
+        for c, k in sorted(kept.items()):
+            entries.append((index, c, 0, k))
+        wide = collections.Counter({p: n for p, n in pairs.items() if ord(p[0]) >= 0x80 or ord(p[1]) >= 0x80})
+        top = [p for p, n in wide.most_common(PAIRS_KEPT) if n >= 3 and all(ord(x) <= 0xFFFF for x in p)]
+        # Pairs of ASCII letters say which language it is.
+        top += [p for p, n in pairs.items() if ord(p[0]) < 0x80 and ord(p[1]) < 0x80 and n >= 3 and p != "  "]
+        for p in sorted(top):
+            entries.append((index, ord(p[0]), ord(p[1]), cost(pairs[p], chars)))
+        print(f"{language}: {size} bytes of text, {len(kept)} characters, {len(top)} pairs", file=sys.stderr)
+    for index, language in enumerate(EAST_ASIAN, start=len(languages)):
+        singles = collections.Counter()
+        size = 0
+        for message in catalog_text.messages(language, training=True):
+            singles.update(c for c in message if 0x80 <= ord(c) <= 0xFFFF)
+            size += len(message)
+            if size > TEXT_PER_LANGUAGE:
+                break
+        total = sum(singles.values())
+        for c, n in singles.most_common(EAST_ASIAN_KEPT):
+            entries.append((index, ord(c), 0, cost(n, total)))
+        print(f"{language}: {size} characters of text", file=sys.stderr)
+    entries.sort()
+    out = ["// Generated by make_language_model.py from the gettext catalogs' training side; do not edit.",
+           "#include \"encodings/language_model.h\"", "",
+           "namespace verslab::encodings::model {", "",
+           f"const unsigned kLanguageCount = {len(languages)};",
+           f"const unsigned kEastAsianCount = {len(EAST_ASIAN)};",
+           "const std::string_view kLanguages[] = {"]
+    out.append("    " + " ".join(f'"{l}",' for l in languages + EAST_ASIAN))
+    out.append("};")
+    out.append("")
+    out.append("// (language, character, next character or 0 for the character alone, cost)")
+    out.append("const Entry kEntries[] = {")
+    line = []
+    for index, a, b, c in entries:
+        line.append(f"{{{index}, 0x{a:X}, 0x{b:X}, {c}}},")
+        if len(line) == 6:
+            out.append("    " + " ".join(line))
+            line = []
+    if line:
+        out.append("    " + " ".join(line))
+    out.append("};")
+    out.append(f"const unsigned kEntryCount = {len(entries)};")
+    out.append("")
+    out.append("}  // namespace verslab::encodings::model")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

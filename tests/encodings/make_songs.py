@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Makes the labelled set of songs: for each language and each encoding its
+karaoke files are found in, songs of 200 bytes to 5 KB of real translated
+text (the test side of the gettext catalogs the machine has installed: see
+src/encodings/catalog_text.py), as text events (`\\` and `/` marks) and as
+lyric events (CR ends a line), each beside the words it must give.
+
+    make_songs.py DIR [--per-pair N] [--only LANG.ENCODING,...]
+
+writes DIR/LANG.ENCODING.K.kar, DIR/LANG.ENCODING.K.txt (the lines of
+words, UTF-8, NFC) and DIR/LANG.ENCODING.K.raw (the words' bytes alone)."""
+import argparse
+import os
+import struct
+import sys
+import unicodedata
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "src", "encodings"))
+import catalog_text  # noqa: E402
+
+SIZES = [200, 5000, 700, 2500, 400, 1500]
+# Characters that are another rule's business (marks, tags, the escaping
+# of stamps), not the encoding's.
+UNSUNG = set("/\\@[]<>{}\r\n\t")
+WIDE = {"ja", "zh_CN", "zh_TW", "ko", "th"}
+
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.append(0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(reversed(out))
+
+
+def meta(kind, data, delta):
+    return vlq(delta) + bytes([0xFF, kind]) + vlq(len(data)) + data
+
+
+def track(events):
+    body = b"".join(events) + b"\x00\xff\x2f\x00"
+    return b"MTrk" + struct.pack(">I", len(body)) + body
+
+
+def kar(word_events, lyric):
+    tempo = track([meta(0x51, b"\x07\xa1\x20", 0)])  # 120 beats a minute
+    if lyric:
+        words = track([meta(0x05, piece, 120) for piece in word_events])
+        tracks = [tempo, words]
+    else:
+        info = track([meta(0x01, b"@KMIDI KARAOKE FILE", 0)])
+        words = track([meta(0x01, b"@LENGL", 0)] + [meta(0x01, piece, 120) for piece in word_events])
+        tracks = [tempo, info, words]
+    return b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), 480) + b"".join(tracks)
+
+
+def lines_of(message, language):
+    """A message cut into lines a screen shows: at blanks, or for scripts
+    written without them every few characters."""
+    if language in WIDE:
+        step = 12
+        return [message[i:i + step].strip() for i in range(0, len(message), step) if message[i:i + step].strip()]
+    lines, line = [], ""
+    for word in message.split():
+        if line and len(line) + 1 + len(word) > 36:
+            lines.append(line)
+            line = word
+        else:
+            line = f"{line} {word}" if line else word
+    if line:
+        lines.append(line)
+    return lines
+
+
+def syllables(line, language):
+    """A line in the pieces the events hold: words cut every few characters,
+    the blank kept with the piece before it (characters, never bytes)."""
+    pieces = []
+    size = 2 if language in WIDE else 4
+    for i, word in enumerate(line.split(" ")):
+        chunks = [word[k:k + size] for k in range(0, len(word), size)] or [""]
+        if i + 1 < len(line.split(" ")):
+            chunks[-1] += " "
+        pieces.extend(chunks)
+    return pieces
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("dir")
+    parser.add_argument("--per-pair", type=int, default=6)
+    parser.add_argument("--only", default="")
+    args = parser.parse_args()
+    only = set(filter(None, args.only.split(",")))
+    os.makedirs(args.dir, exist_ok=True)
+    made = 0
+    for language, encodings in catalog_text.LANGUAGES.items():
+        wanted = [e for e in encodings if not only or f"{language}.{e}" in only]
+        if not wanted:
+            continue
+        training = set(catalog_text.messages(language, training=True))
+        pool = [m for m in catalog_text.messages(language, training=False)
+                if m not in training and not (set(m) & UNSUNG)]
+        if not pool:
+            print(f"{language}: no catalogs installed", file=sys.stderr)
+            continue
+        for encoding in wanted:
+            usable = [m for m in pool if catalog_text.encodable(m, encoding) is not None]
+            start = 0
+            for k in range(args.per_pair):
+                size = SIZES[k % len(SIZES)]
+                lyric = k % 2 == 1
+                lines, total = [], 0
+                i = (start + k * 7919) % len(usable)
+                while total < size and len(lines) < 400:
+                    for line in lines_of(usable[i % len(usable)], language):
+                        lines.append(line)
+                        total += len(catalog_text.encodable(line, encoding)) + 1
+                        if total >= size:
+                            break
+                    i += 1
+                events = []
+                for n, line in enumerate(lines):
+                    pieces = [catalog_text.encodable(p, encoding) for p in syllables(line, language)]
+                    if lyric:
+                        pieces[-1] += b"\r"
+                    else:
+                        pieces[0] = (b"\\" if n == 0 else b"/") + pieces[0]
+                    events.extend(pieces)
+                stem = os.path.join(args.dir, f"{language}.{encoding}.{k}")
+                with open(stem + ".kar", "wb") as f:
+                    f.write(kar(events, lyric))
+                with open(stem + ".txt", "w", encoding="utf-8") as f:
+                    f.write("".join(unicodedata.normalize("NFC", line) + "\n" for line in lines))
+                with open(stem + ".raw", "wb") as f:
+                    f.write(b"".join(catalog_text.encodable(line, encoding) + b"\r" for line in lines))
+                made += 1
+    print(f"{made} songs in {args.dir}")
+
+
+if __name__ == "__main__":
+    main()
