@@ -30,8 +30,8 @@ struct RenderOptions {
   std::int64_t offsetMilliseconds = 0;  // added to every time written; a time before 0 is 0
 };
 
-// `write` receives the text in pieces of whole lines, a few KiB each, and
-// returns false to stop.
+// `write` receives the text in pieces of whole lines, up to about 64 KiB
+// each, and returns false to stop.
 using Writer = std::function<bool(std::string_view)>;
 void Render(Format format, const timed::TimedLyric& lyric, const RenderOptions& options, const Writer& write);
 
