@@ -4,6 +4,7 @@
 // held whole beside the words.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,8 @@
 namespace verslab::formats {
 
 enum class Format { kLrc, kSrt, kVtt, kAss, kJson };
+inline constexpr std::array<Format, 5> kEveryFormat = {Format::kLrc, Format::kSrt, Format::kVtt, Format::kAss,
+                                                       Format::kJson};
 
 // "lrc", "srt", "vtt", "ass", "json" (any case); none for another name.
 std::optional<Format> FormatNamed(std::string_view name);

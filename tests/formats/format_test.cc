@@ -238,7 +238,7 @@ TEST(Names, FormatsAndExtensions) {
                {"json", Format::kJson}, {"webvtt", std::nullopt}, {"", std::nullopt}, {"lr", std::nullopt},
                {"lrcx", std::nullopt}};
   for (const auto& n : names) EXPECT_EQ(FormatNamed(n.name), n.format) << n.name;
-  for (const Format f : {Format::kLrc, Format::kSrt, Format::kVtt, Format::kAss, Format::kJson}) {
+  for (const Format f : kEveryFormat) {
     EXPECT_EQ(FormatNamed(NameOf(f)), f);
     EXPECT_EQ(ExtensionOf(f), "." + std::string(NameOf(f)));
   }
@@ -259,7 +259,7 @@ TEST(Pieces, WholeLinesAndAStop) {
   for (std::uint32_t i = 0; i < 20000; ++i) lines.push_back(Line({S(i * 100, "la la la la la la")}));
   lines.push_back(Clear(2000000));
   const timed::TimedLyric lyric = Lyric(lines);
-  for (const Format f : {Format::kLrc, Format::kSrt, Format::kVtt, Format::kAss, Format::kJson}) {
+  for (const Format f : kEveryFormat) {
     SCOPED_TRACE(std::string(NameOf(f)));
     std::vector<std::string> pieces;
     Render(f, lyric, {}, [&](std::string_view piece) {
