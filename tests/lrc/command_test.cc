@@ -44,14 +44,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LrcTool() {
-  const char* other = std::getenv("VERSLAB_LRC_TEST_TOOL");
-  return other != nullptr && *other != '\0' ? other : VERSLAB_LRC_BINARY;
-}
+fs::path LrcTool() { return ToolPath("VERSLAB_LRC_TEST_TOOL", VERSLAB_LRC_BINARY); }
 
 ToolResult RunLrc(const fs::path& dir, const std::vector<std::string>& args, RunOptions options = {}) {
   options.tool = LrcTool();
-  return RunVerslab(dir, args, options);
+  return RunTool(dir, args, options);
 }
 
 // What the engine itself makes of `file`: the command must write exactly
@@ -625,7 +622,7 @@ TEST(LrcCommandOnPosix, NamesOnATerminalInTheirDisplayForm) {
   RunOptions options;
   options.tool = LrcTool();
   options.errorsOnTerminal = true;
-  const TerminalResult onTerminal = RunVerslabOnTerminal(dir.path(), {name}, options);
+  const TerminalResult onTerminal = RunToolOnTerminal(dir.path(), {name}, options);
   EXPECT_EQ(onTerminal.status, 1);
   EXPECT_EQ(onTerminal.console, "verslab-lrc: bad^[[2Jname.kar: No such file or directory\n");
   const ToolResult elsewhere = RunLrc(dir.path(), {name});
@@ -651,7 +648,7 @@ TEST(LrcCommandOnPosix, ALongBatchOnATerminalShowsItsProgress) {
   RunOptions options;
   options.tool = LrcTool();
   options.errorsOnTerminal = true;
-  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "missing.kar", "c.kar"}, options);
+  const TerminalResult r = RunToolOnTerminal(dir.path(), {"a.kar", "b.kar", "missing.kar", "c.kar"}, options);
   late.join();
   EXPECT_EQ(r.status, 1);
   const std::string blank = "\r" + std::string(std::string_view("verslab-lrc: 2 of 4 files").size(), ' ') + "\r";
@@ -689,7 +686,7 @@ TEST(LrcCommandOnPosix, ABreakTakesTheProgressLineAway) {
     shown = AwaitText(session, "1 of 3 files");
     kill(pid, SIGINT);
   };
-  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "c.kar"}, options);
+  const TerminalResult r = RunToolOnTerminal(dir.path(), {"a.kar", "b.kar", "c.kar"}, options);
   late.join();
   close(writer);
   EXPECT_TRUE(shown);
