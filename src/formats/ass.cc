@@ -55,10 +55,17 @@ void AppendTime(std::int64_t centiseconds, std::string& out) {
   AppendTwoDigits(cs % 100, out);
 }
 
-void AppendKaraoke(std::string_view tag, std::int64_t centiseconds, std::string& out) {
-  if (centiseconds <= 0 && tag == "k") return;
-  out += "{\\";
-  out += tag;
+// A syllable's fill, even of no time, so that its text follows a tag of
+// its own.
+void AppendFill(std::int64_t centiseconds, std::string& out) {
+  out.append("{\\kf", 4);
+  AppendNumber(static_cast<std::uint64_t>(centiseconds), 1, out);
+  out += '}';
+}
+// Unsung time: the lead-in, a rest.
+void AppendUnsung(std::int64_t centiseconds, std::string& out) {
+  if (centiseconds <= 0) return;
+  out.append("{\\k", 3);
   AppendNumber(static_cast<std::uint64_t>(centiseconds), 1, out);
   out += '}';
 }
@@ -99,7 +106,7 @@ void RenderAss(const timed::TimedLyric& lyric, const RenderOptions& options, Out
     out += ",,0,0,0,,";
     // The unsung lead-in, then each syllable's fill and the rest after it:
     // the durations add up to the time the line is shown.
-    AppendKaraoke("k", start - shown, out);
+    AppendUnsung(start - shown, out);
     for (std::size_t s = 0; s < words.syllables.size(); ++s) {
       const TimedSyllable& syllable = words.syllables[s];
       const std::int64_t from = Centiseconds(syllable.start);
@@ -107,9 +114,9 @@ void RenderAss(const timed::TimedLyric& lyric, const RenderOptions& options, Out
       const std::int64_t to = std::min(Centiseconds(syllable.end), next);
       const std::size_t blanks = LeadingBlanks(syllable.text);
       out.append(syllable.text, 0, blanks);
-      AppendKaraoke("kf", to - from, out);
+      AppendFill(to - from, out);
       AppendReplaced(syllable.text.substr(blanks), kAssText, out);
-      AppendKaraoke("k", next - to, out);
+      AppendUnsung(next - to, out);
     }
     out += '\n';
     rowFreeAt[row] = end;
