@@ -9,24 +9,11 @@
 #include <span>
 #include <string>
 
-#include "encodings/detection.h"
-#include "encodings/encodings.h"
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "timed/timed_lyric.h"
 
 namespace {
-
-// The words' encoding as every host decides it.
-class DetectedTranscoder final : public verslab::timed::Transcoder {
- public:
-  explicit DetectedTranscoder(std::string_view sample) : encoding_(verslab::encodings::Detect(sample).encoding) {}
-  void ToUtf8(std::string_view bytes, std::string& out) override {
-    verslab::encodings::DecodeAppend(encoding_, bytes, out);
-  }
-
- private:
-  verslab::encodings::Encoding encoding_;
-};
 
 std::optional<verslab::timed::TimedLyricReader> reader;
 std::string lrc;
@@ -51,9 +38,7 @@ EMSCRIPTEN_KEEPALIVE void VerslabTimedFeed(const std::uint8_t* data, int size) {
 // The .lrc text after the last block, UTF-8, empty when the file has no
 // words; VerslabTimedSize gives its length.
 EMSCRIPTEN_KEEPALIVE const char* VerslabTimedFinish() {
-  verslab::timed::TranscodingWordDecoder words([](std::string_view sample) -> verslab::timed::TranscodingWordDecoder::Choice {
-    return {std::make_unique<DetectedTranscoder>(sample), {}, true};
-  });
+  verslab::encodings::EngineWordDecoder words;
   const verslab::timed::TimedLyric lyric = reader->Finish(words);
   reader.reset();
   source = lyric.source;

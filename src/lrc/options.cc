@@ -90,6 +90,8 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
                    : name == "--words"   ? &o.words
                    : name == "--help"    ? &o.help
                    : name == "--version" ? &o.version
+                   : name == "--verbose" ? &o.verbose
+                   : name == "--list-encodings" ? &o.listEncodings
                                          : nullptr;
       if (flag == nullptr) return fail("unknown option " + Quoted(name));
       if (hasValue) return fail("option " + Quoted(name) + " takes no value");
@@ -101,6 +103,8 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
       const char letter = arg[i];
       if (letter == 'f') {
         o.force = true;
+      } else if (letter == 'v') {
+        o.verbose = true;
       } else if (letter == 'o') {
         std::string value;
         if (!TakeValue(std::string_view(arg).substr(i + 1), args, next, value)) {
@@ -113,7 +117,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
       }
     }
   }
-  if (o.help || o.version) return parsed;
+  if (o.help || o.version || o.listEncodings) return parsed;
   if (o.files.empty()) return fail("no FILE given");
   if (o.output && o.files.size() > 1) return fail("option '-o' takes one FILE only");
   if (o.output && o.output->empty()) return fail("option '-o' needs a value");
