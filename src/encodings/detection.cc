@@ -109,8 +109,8 @@ char32_t Fold(char32_t c) {
 }
 
 // Costs, in the model's units (-4 log2 of a share).
-constexpr long kUnseenCharacter = 90;   // about one in six million
-constexpr long kUnseenPairPenalty = 16; // a pair never seen beside its characters
+constexpr long kUnseenCharacter = 90;   // about one in six million (make_language_model.py's too)
+constexpr long kUnseenPairPenalty = 16; // a pair never seen beside its characters (the same)
 constexpr long kUndecodable = 400;      // an undecodable byte or a control: rarer than any letter
 
 std::u32string CodePoints(Encoding encoding, std::string_view bytes) {
@@ -177,43 +177,99 @@ std::vector<long> AsciiCosts(std::string_view sample) {
   std::u32string ascii;
   for (const char c : sample) ascii.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : U' ');
   const std::u32string folded = Folded(ascii);
+  const auto index = [](char32_t c) { return c == ' ' ? 0u : static_cast<unsigned>(c - 'a' + 1); };
+  std::vector<long> counts(27 * 27, 0);
+  for (std::size_t i = 1; i < folded.size(); ++i) {
+    if (folded[i - 1] == ' ' && folded[i] == ' ') continue;
+    ++counts[index(folded[i - 1]) * 27 + index(folded[i])];
+  }
   std::vector<long> costs(model::kLanguageCount, 0);
   for (unsigned language = 0; language < model::kLanguageCount; ++language) {
-    for (std::size_t i = 1; i < folded.size(); ++i) {
-      if (folded[i - 1] == ' ' && folded[i] == ' ') continue;
-      costs[language] += PairCost(language, folded[i - 1], folded[i]);
-    }
+    const std::uint16_t* pairs = model::kAsciiPairs[language];
+    for (unsigned k = 0; k < 27 * 27; ++k) costs[language] += counts[k] * pairs[k];
   }
   return costs;
 }
 
-// The cost of the text at the best of the languages: its ASCII letters'
+// What a reading's characters beyond ASCII are, counted: each character
+// alone, each pair of neighbours with one of them beyond ASCII, and the
+// undecodable ones. Scores made from it cost a look-up for each distinct
+// character or pair, not for each one.
+struct Profile {
+  std::vector<std::pair<char32_t, long>> characters;
+  std::vector<std::pair<std::uint64_t, long>> pairs;
+  long undecodable = 0;
+};
+
+template <typename Key>
+std::vector<std::pair<Key, long>> Counted(std::vector<Key> keys) {
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::pair<Key, long>> counted;
+  for (const Key k : keys) {
+    if (!counted.empty() && counted.back().first == k) {
+      ++counted.back().second;
+    } else {
+      counted.emplace_back(k, 1);
+    }
+  }
+  return counted;
+}
+
+Profile ProfileOf(const std::u32string& text) {
+  const std::u32string folded = Folded(text);
+  std::vector<char32_t> characters;
+  std::vector<std::uint64_t> pairs;
+  Profile profile;
+  for (std::size_t i = 1; i < folded.size(); ++i) {
+    const char32_t a = folded[i - 1], b = folded[i];
+    if (b >= 0x80 && b != 0xFFFD) characters.push_back(b);
+    if (a < 0x80 && b < 0x80) continue;
+    if (b == 0xFFFD) {
+      ++profile.undecodable;
+    } else if (a != 0xFFFD) {
+      pairs.push_back(static_cast<std::uint64_t>(a) << 32 | b);
+    }
+  }
+  profile.characters = Counted(std::move(characters));
+  profile.pairs = Counted(std::move(pairs));
+  return profile;
+}
+
+// The languages the pairs are weighed in: the likeliest few by their
+// characters alone.
+constexpr std::size_t kLanguagesWeighed = 4;
+
+// The cost of a reading at the best of the languages: its ASCII letters'
 // cost in the language, and the characters beyond ASCII with their
 // neighbours, which are all that the encodings of one script read
 // differently.
 long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
-  const std::u32string folded = Folded(text);
-  long best = std::numeric_limits<long>::max();
+  const Profile profile = ProfileOf(text);
+  std::vector<std::pair<long, unsigned>> alone;
   for (unsigned language = 0; language < model::kLanguageCount; ++language) {
     long cost = asciiCosts[language];
-    for (std::size_t i = 1; i < folded.size() && cost < best; ++i) {
-      const char32_t a = folded[i - 1], b = folded[i];
-      if (a < 0x80 && b < 0x80) continue;
-      if (b == 0xFFFD) {
-        cost += kUndecodable;
-        continue;
-      }
-      if (a == 0xFFFD) continue;
-      cost += PairCost(language, a, b);
+    for (const auto& [c, n] : profile.characters) cost += n * CharacterCost(language, c);
+    alone.emplace_back(cost, language);
+  }
+  const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
+  std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
+  long best = std::numeric_limits<long>::max();
+  for (std::size_t k = 0; k < weighed; ++k) {
+    const unsigned language = alone[k].second;
+    long cost = asciiCosts[language] + profile.undecodable * kUndecodable;
+    for (const auto& [key, n] : profile.pairs) {
+      cost += n * PairCost(language, static_cast<char32_t>(key >> 32), static_cast<char32_t>(key & 0xFFFFFFFF));
+      if (cost >= best) break;
     }
     best = std::min(best, cost);
   }
   return best;
 }
 
-// The statistics look at this much of the words at most: enough to know,
-// and a bound on the time a song of megabytes takes.
-constexpr std::size_t kStatisticsSample = 16 * 1024;
+// Detection looks at this much of the words at most: enough to know (the
+// labelled songs of 5 KB come out the same with all of theirs), and a bound
+// on the time a song of megabytes takes.
+constexpr std::size_t kStatisticsSample = 2 * 1024;
 
 std::string_view Head(std::string_view sample) {
   if (sample.size() <= kStatisticsSample) return sample;
@@ -370,7 +426,7 @@ Detection Detect(std::string_view sample) {
   if (sample.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) return {Encoding::kUtf16Le, false};
   if (sample.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) return {Encoding::kUtf16Be, false};
   if (IsValidUtf8(sample)) return {Encoding::kUtf8, false};
-  const std::string_view answer = UchardetAnswer(sample);
+  const std::string_view answer = UchardetAnswer(Head(sample));
   Script script = Script::kUnicode;  // none named: every single-byte encoding is a candidate
   for (const Answer& known : kAnswers) {
     if (known.name == answer) script = known.script;
