@@ -266,16 +266,17 @@ long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
   return best;
 }
 
-// Detection looks at this much of the words at most: enough to know (the
-// labelled songs of 5 KB come out the same with all of theirs), and a bound
-// on the time a song of megabytes takes.
-constexpr std::size_t kStatisticsSample = 2 * 1024;
+// The statistics look at this much of the words at most, libuchardet at an
+// eighth of it: a bound on the time a song of megabytes takes. Less loses
+// songs whose telling letters come late (2 KiB lost 2 of the 336 labelled
+// songs).
+constexpr std::size_t kStatisticsSample = 16 * 1024;
 
-std::string_view Head(std::string_view sample) {
-  if (sample.size() <= kStatisticsSample) return sample;
-  std::size_t end = kStatisticsSample;
+std::string_view Head(std::string_view sample, std::size_t size = kStatisticsSample) {
+  if (sample.size() <= size) return sample;
+  std::size_t end = size;
   // Cut at a blank or a line's end, not inside a character.
-  while (end > kStatisticsSample / 2 && sample[end] != ' ' && sample[end] != '\r' && sample[end] != '\n') --end;
+  while (end > size / 2 && sample[end] != ' ' && sample[end] != '\r' && sample[end] != '\n') --end;
   return sample.substr(0, end);
 }
 
@@ -287,20 +288,47 @@ constexpr long kEastAsianLikely = 60;
 // a near tie goes to the likelier.
 constexpr long kRankCost = 4;
 
+// What a reading's characters alone cost at the best of the languages: a
+// first look, cheaper than the pairs, to leave out the readings that are
+// far from words.
+long CharactersCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
+  std::vector<char32_t> beyond;
+  for (const char32_t c : text) {
+    if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
+  }
+  const auto counted = Counted(std::move(beyond));
+  long best = std::numeric_limits<long>::max();
+  for (unsigned language = 0; language < model::kLanguageCount; ++language) {
+    long cost = asciiCosts[language];
+    for (const auto& [c, n] : counted) cost += n * (c == 0xFFFD ? kUndecodable : CharacterCost(language, c));
+    best = std::min(best, cost);
+  }
+  return best;
+}
+
+// The readings weighed by their pairs: the likeliest few by their
+// characters alone.
+constexpr std::size_t kReadingsWeighed = 4;
+
 Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sample) {
   sample = Head(sample);
   const std::vector<long> ascii = AsciiCosts(sample);
-  Encoding best = candidates.front();
-  long bestCost = std::numeric_limits<long>::max();
-  long rank = 0;
-  for (const Encoding candidate : candidates) {
-    const long cost = TextCost(CodePoints(candidate, sample), ascii) + kRankCost * rank++;
-    if (cost < bestCost) {
-      bestCost = cost;
-      best = candidate;
-    }
+  struct Reading {
+    long cost;
+    std::size_t rank;
+    Encoding encoding;
+  };
+  std::vector<Reading> readings;
+  for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
+    readings.push_back({CharactersCost(CodePoints(candidates[rank], sample), ascii), rank, candidates[rank]});
   }
-  return best;
+  const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
+  std::sort(readings.begin(), readings.end(), byCost);
+  readings.resize(std::min(kReadingsWeighed, readings.size()));
+  for (Reading& r : readings) {
+    r.cost = TextCost(CodePoints(r.encoding, sample), ascii) + kRankCost * static_cast<long>(r.rank);
+  }
+  return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }
 
 // What the characters beyond ASCII of an East Asian reading cost, each, in
@@ -426,7 +454,7 @@ Detection Detect(std::string_view sample) {
   if (sample.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) return {Encoding::kUtf16Le, false};
   if (sample.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) return {Encoding::kUtf16Be, false};
   if (IsValidUtf8(sample)) return {Encoding::kUtf8, false};
-  const std::string_view answer = UchardetAnswer(Head(sample));
+  const std::string_view answer = UchardetAnswer(Head(sample, kStatisticsSample / 8));
   Script script = Script::kUnicode;  // none named: every single-byte encoding is a candidate
   for (const Answer& known : kAnswers) {
     if (known.name == answer) script = known.script;
