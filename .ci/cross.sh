@@ -185,8 +185,8 @@ for target in "${targets[@]}"; do
   grep -q '^\[  PASSED  \] [1-9]' <<<"$log" || { echo "no case of LrcCommand ran"; exit 1; }
 
   step "$preset: the same output as the native build"
-  VERSLAB_TEST_LAUNCHER="$qemu" tests/compare_builds.sh build/verslab "$dir/verslab" "${folders[@]}"
-  VERSLAB_TEST_LAUNCHER="$qemu" tests/lrc/compare_builds.sh build/verslab-lrc "$dir/verslab-lrc" "${lrc_folders[@]}"
+  VERSLAB_TEST_LAUNCHER="$qemu" tests/compare_builds.sh verslab build/verslab "$dir/verslab" "${folders[@]}"
+  VERSLAB_TEST_LAUNCHER="$qemu" tests/compare_builds.sh verslab-lrc build/verslab-lrc "$dir/verslab-lrc" "${lrc_folders[@]}"
 
   if [ "$package" = package ]; then
     step "$preset: the Debian package for $arch"

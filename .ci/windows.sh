@@ -80,8 +80,8 @@ echo "== the same output as the POSIX build"
 folders=(examples)
 corpus=${VERSLAB_CORPUS:-../shared/corpus}
 [ -d "$corpus" ] && folders+=("$corpus")
-VERSLAB_TEST_LAUNCHER="$wine" tests/compare_builds.sh build/verslab build-windows/verslab.exe "${folders[@]}"
-VERSLAB_TEST_LAUNCHER="$wine" tests/lrc/compare_builds.sh build/verslab-lrc build-windows/verslab-lrc.exe "${folders[@]}"
+VERSLAB_TEST_LAUNCHER="$wine" tests/compare_builds.sh verslab build/verslab build-windows/verslab.exe "${folders[@]}"
+VERSLAB_TEST_LAUNCHER="$wine" tests/compare_builds.sh verslab-lrc build/verslab-lrc build-windows/verslab-lrc.exe "${folders[@]}"
 
 echo "== zip"
 cmake --build build-windows --target package

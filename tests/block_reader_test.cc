@@ -116,7 +116,8 @@ TEST(BlockReader, CountsFilesBeyondFourGibibytes) {
   input.ReportSize(5ull << 30);
   BlockReader reader(input);
   ASSERT_TRUE(reader.OpenReader().ok());
-  EXPECT_EQ(reader.BlockCount(), ((5ull << 30) + BufferSize - 1) / BufferSize);
+  // 5,368,709,120 bytes: 83,886 whole blocks of 64,000 and a short one.
+  EXPECT_EQ(reader.BlockCount(), 83887u);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 #include "rules/failure_report.h"
 #include "rules/texts.h"
-#include "support/unroff.h"
+#include "support/documents.h"
 
 namespace verslab {
 namespace {
@@ -33,15 +33,7 @@ struct Document {
   bool roff;
 };
 
-std::string ReadDocument(const Document& document) {
-  std::ifstream in(fs::path(VERSLAB_SOURCE_DIR) / document.path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string read = text.str();
-  // CR LF or LF alike: no quoted text spans a line.
-  std::erase(read, '\r');
-  return document.roff ? Unroff(read) : read;
-}
+std::string ReadDocument(const Document& document) { return testing::ReadDocument(document.path, document.roff); }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 

@@ -116,7 +116,7 @@ TEST(AnyHostEndToEnd, EveryOrdinaryEndOfARun) {
     TempDir dir;
     if (c.setup) c.setup(dir);
     const auto inputsBefore = KarFilesIn(dir.path());
-    const ToolResult r = RunVerslab(dir.path(), c.args);
+    const ToolResult r = RunTool(dir.path(), c.args);
     EXPECT_EQ(KarFilesIn(dir.path()), inputsBefore) << "an input changed";
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.console, c.console);
@@ -133,7 +133,7 @@ TEST(AnyHostEndToEnd, AFailedStepKeepsTheCompleteBlocksOnly) {
   lyric.TextInPieces("\\" + std::string(300, 'w'));
   Bytes file = Concat({HeaderChunk(1, 1), BytesOf("MTrk"), {0, 0, 0xFF, 0xFF}, lyric.Events()});
   WriteFile(dir / "cut.kar", file);
-  const ToolResult r = RunVerslab(dir.path(), {"cut.kar"});
+  const ToolResult r = RunTool(dir.path(), {"cut.kar"});
   EXPECT_EQ(r.status, 100);
   EXPECT_EQ(ReadText(dir / "cut.txt"), std::string(256, 'w'));
 }
@@ -143,7 +143,7 @@ TEST(EndToEnd, NamesLongerThanTheHostsPathLimit) {
   // The host refuses the whole name, so the test goes a folder at a time.
   const DeepFolders deep(dir.path());
   deep.Inside([] { WriteFile("deep.kar", SongFile()); });
-  const ToolResult r = RunVerslab(dir.path(), {deep.relative() + "deep.kar"});
+  const ToolResult r = RunTool(dir.path(), {deep.relative() + "deep.kar"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, kPleaseWait + deep.relative() + "deep.txt file was created\r\n");
   deep.Inside([] { EXPECT_EQ(ReadText("deep.txt"), kSongLyric); });
@@ -163,7 +163,7 @@ TEST(EndToEnd, ShortOfMemoryTheRunEndsWith203) {
     WriteFile(dir / "song.kar", SongFile());
     RunOptions options;
     options.dataLimit = kib * 1024;
-    const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
+    const ToolResult r = RunTool(dir.path(), {"song.kar"}, options);
     SCOPED_TRACE(std::to_string(kib) + " KiB");
     if (r.console.rfind(kPleaseWait, 0) != 0) {
       // Before its first message: the C library's start-up failed (SIGSEGV,
@@ -212,7 +212,7 @@ TEST(EndToEnd, BreakSignalsEndTheRunAtOnce) {
       ASSERT_TRUE(AwaitText(session, "Please wait !"));
       kill(pid, sig);
     };
-    const ToolResult r = RunVerslab(dir.path(), {"wait.kar"}, options);
+    const ToolResult r = RunTool(dir.path(), {"wait.kar"}, options);
     if (sig == SIGINT) {
       EXPECT_EQ(r.signal, SIGINT);
     } else {
@@ -240,7 +240,7 @@ TEST(EndToEnd, BreakKeyLetsTheExtractionFinishThenEndsWith255) {
     ASSERT_EQ(write(fd, song.data(), song.size()), static_cast<ssize_t>(song.size()));
     close(fd);
   };
-  const ToolResult r = RunVerslab(dir.path(), {"pipe.kar"}, options);
+  const ToolResult r = RunTool(dir.path(), {"pipe.kar"}, options);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.console, kPleaseWait + "pipe.txt file was created\r\n^C\r\n");
   EXPECT_EQ(ReadText(dir / "pipe.txt"), kSongLyric);
@@ -252,7 +252,7 @@ TEST(AnyHostEndToEnd, TheInputIsNeverChanged) {
   ASSERT_EQ(chmod((dir / "song.kar").c_str(), 0444), 0);
   const Snapshot before(dir / "song.kar");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
+  const ToolResult r = RunTool(dir.path(), {"song.kar"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(Snapshot(dir / "song.kar") == before);
   EXPECT_EQ(before.bytes, SongFile());

@@ -48,18 +48,18 @@ TEST(Harness, ItsOwnFailuresAreErrorsWithTheirCause) {
   };
   const bool root = geteuid() == 0;
   const Case cases[] = {
-      {"a folder that is not there", [](const TempDir& d) { RunVerslab(d / "gone", {"song.kar"}); },
+      {"a folder that is not there", [](const TempDir& d) { RunTool(d / "gone", {"song.kar"}); },
        "enter the run's folder", ENOENT},
       {"a tool that is not there",
        [](const TempDir& d) {
          const OtherTool missing((d / "no-such-verslab").string());
-         RunVerslab(d.path(), {"song.kar"});
+         RunTool(d.path(), {"song.kar"});
        },
        "start the tool", ENOENT},
       {"a tool on a terminal that is not there",
        [](const TempDir& d) {
          const OtherTool missing((d / "no-such-verslab").string());
-         RunVerslabOnTerminal(d.path(), {});
+         RunToolOnTerminal(d.path(), {});
        },
        "start the tool", ENOENT},
       // Root may become nobody, but then cannot run a tool that only root can
@@ -71,7 +71,7 @@ TEST(Harness, ItsOwnFailuresAreErrorsWithTheirCause) {
          const OtherTool hidden((d / "verslab").string());
          RunOptions options;
          options.user = kNobody;
-         RunVerslab(fs::path("/"), {}, options);
+         RunTool(fs::path("/"), {}, options);
        },
        root ? "start the tool" : "drop the supplementary groups", root ? EACCES : EPERM},
   };

@@ -218,7 +218,7 @@ TEST(Terminal, NamesShowInTheirDisplayForm) {
     if (row.exists) WriteFile(dir / row.input, SongFile());
     RunOptions options;
     options.env = {"LC_ALL=" + row.locale};
-    const TerminalResult r = RunVerslabOnTerminal(dir.path(), {row.input}, options);
+    const TerminalResult r = RunToolOnTerminal(dir.path(), {row.input}, options);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, kPleaseWait + row.shownLine);
     if (row.exists) {
@@ -230,7 +230,7 @@ TEST(Terminal, NamesShowInTheirDisplayForm) {
 TEST(Terminal, ARedirectedConsoleGetsTheNameUnchanged) {
   TempDir dir;
   const std::string name = "\x1b[2J\x9b.kar";
-  const ToolResult r = RunVerslab(dir.path(), {name});
+  const ToolResult r = RunTool(dir.path(), {name});
   EXPECT_EQ(r.console, kPleaseWait + "Can't open file " + name + " for read. \r\n");
 }
 
@@ -244,7 +244,7 @@ TEST(Terminal, NoColourCodesWhereTheTerminalCannotShowThem) {
     } else {
       options.env = {"TERM=dumb"};
     }
-    const TerminalResult r = RunVerslabOnTerminal(dir.path(), {}, options);
+    const TerminalResult r = RunToolOnTerminal(dir.path(), {}, options);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console.find('\x1b'), std::string::npos) << r.console;
     EXPECT_NE(r.console.find(" WARNING: filename.TXT will automaticly rewrited !!!\r\n"), std::string::npos);
@@ -267,16 +267,16 @@ TEST(ConcurrentRuns, TwoRunsOnOneLyricFileLeaveOneWholeLyric) {
   TempDir dir;
   WriteFile(dir / "song.kar", BigSong('a', 680));
   WriteFile(dir / "song.KAR", BigSong('b', 340));
-  ASSERT_EQ(RunVerslab(dir.path(), {"song.kar"}).status, 0);
+  ASSERT_EQ(RunTool(dir.path(), {"song.kar"}).status, 0);
   const std::string lyricA = ReadText(dir / "song.txt");
-  ASSERT_EQ(RunVerslab(dir.path(), {"song.KAR"}).status, 0);
+  ASSERT_EQ(RunTool(dir.path(), {"song.KAR"}).status, 0);
   const std::string lyricB = ReadText(dir / "song.txt");
   constexpr int kTrials = 12;
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     ToolResult first, second;
-    std::thread a([&] { first = RunVerslab(dir.path(), {"song.kar"}); });
-    std::thread b([&] { second = RunVerslab(dir.path(), {"song.KAR"}); });
+    std::thread a([&] { first = RunTool(dir.path(), {"song.kar"}); });
+    std::thread b([&] { second = RunTool(dir.path(), {"song.KAR"}); });
     a.join();
     b.join();
     EXPECT_EQ(first.status, 0);
@@ -299,7 +299,7 @@ TEST(SameFile, ANameThatLeadsToTheInputIsNeverOpenedForWriting) {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, (dir / "song.kar").c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_OPEN), 0);
-    const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
+    const ToolResult r = RunTool(dir.path(), {"song.kar"});
     EXPECT_EQ(r.console, kPleaseWait + "Can't open file song.txt for write. \r\n");
     alignas(inotify_event) char buffer[4096];
     int opens = 0;

@@ -41,7 +41,7 @@ void ExpectExtracted(const Name& n) {
   fs::create_directories((dir / n.input).parent_path());
   WriteFile(dir / n.input, SongFile());
   const Snapshot before(dir / n.input);
-  const ToolResult r = RunVerslab(dir.path(), {n.input});
+  const ToolResult r = RunTool(dir.path(), {n.input});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, kPleaseWait + n.output + " file was created\r\n");
   EXPECT_EQ(ReadText(dir / n.output), kSongLyric);
@@ -116,7 +116,7 @@ TEST(AnyHostSpecialFiles, LinksDevicesAndSparseFiles) {
     SCOPED_TRACE(k.name);
     TempDir dir;
     k.setup(dir);
-    const ToolResult r = RunVerslab(dir.path(), {"in.kar"});
+    const ToolResult r = RunTool(dir.path(), {"in.kar"});
     EXPECT_EQ(r.status, k.status);
     if (k.status == 0) {
       EXPECT_EQ(r.console, kPleaseWait + "in.txt file was created\r\n");
@@ -138,7 +138,7 @@ TEST(AnyHostSpecialFiles, APipeWithLessThanABlockEndsWith100) {
     EXPECT_EQ(write(fd, song.data(), song.size()), static_cast<ssize_t>(song.size()));
     close(fd);
   };
-  const ToolResult r = RunVerslab(dir.path(), {"pipe.kar"}, options);
+  const ToolResult r = RunTool(dir.path(), {"pipe.kar"}, options);
   EXPECT_EQ(r.status, 100);
   EXPECT_EQ(ReadText(dir / "pipe.txt"), "");
 }
@@ -149,7 +149,7 @@ TEST(SpecialFiles, AFileSizeLimitKeepsTheCompleteBlocks) {
   const Snapshot before(dir / "song.kar");
   RunOptions options;
   options.fileSizeLimit = 1000;
-  const ToolResult r = RunVerslab(dir.path(), {"song.kar"}, options);
+  const ToolResult r = RunTool(dir.path(), {"song.kar"}, options);
   EXPECT_EQ(r.status, 101);
   EXPECT_EQ(r.out, "Runtime error 101 at 0002:0002.\r\n");
   // 1000 bytes fit: seven blocks whole, the eighth cut by the limit.
@@ -162,7 +162,7 @@ TEST(SpecialFiles, ClosedStandardStreamsTakeNoFileOfTheRun) {
   WriteFile(dir / "e.kar", {});
   RunOptions options;
   options.closedStreams = true;
-  const ToolResult r = RunVerslab(dir.path(), {"e.kar"}, options);
+  const ToolResult r = RunTool(dir.path(), {"e.kar"}, options);
   EXPECT_EQ(r.status, 100);
   EXPECT_EQ(ReadText(dir / "e.txt"), "") << "the failure report went into the lyric file";
   EXPECT_EQ(ReadText(dir / "e.kar"), "");
@@ -174,7 +174,7 @@ TEST(AnyHostSpecialFiles, AFullFileSystemKeepsTheCompleteBlocks) {
   if (!tiny.mounted()) GTEST_SKIP() << "mounting is not allowed here";
   WriteFile(dir / "song.kar", LongSong(20000));
   fs::create_symlink(dir / "tiny" / "song.txt", dir / "song.txt");
-  const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
+  const ToolResult r = RunTool(dir.path(), {"song.kar"});
   EXPECT_EQ(r.status, 101);
   EXPECT_EQ(r.out, "Runtime error 101 at 0002:0002.\r\n");
   const std::string kept = ReadText(dir / "tiny" / "song.txt");
@@ -189,7 +189,7 @@ TEST(AnyHostSpecialFiles, AReadOnlyFileSystemRefusesTheLyricFile) {
   if (!ro.mounted()) GTEST_SKIP() << "mounting is not allowed here";
   fs::create_symlink(fs::path("ro") / "song.txt", dir / "song.txt");
   WriteFile(dir / "song.kar", SongFile());
-  const ToolResult r = RunVerslab(dir.path(), {"song.kar"});
+  const ToolResult r = RunTool(dir.path(), {"song.kar"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, kPleaseWait + "Can't open file song.txt for write. \r\n");
 }
@@ -218,12 +218,12 @@ TEST(SpecialFiles, AsAnOrdinaryUserPermissionsAreMessagesNotFailures) {
   WriteFile(dir / "secret.kar", SongFile());
   fs::permissions(dir / "secret.kar", fs::perms::none);
 
-  const ToolResult unreadable = RunVerslab(dir.path(), {"secret.kar"}, options);
+  const ToolResult unreadable = RunTool(dir.path(), {"secret.kar"}, options);
   EXPECT_EQ(unreadable.status, 0);
   EXPECT_EQ(unreadable.console, kPleaseWait + "Can't open file secret.kar for read. \r\n");
   EXPECT_FALSE(fs::exists(dir / "secret.txt"));
 
-  const ToolResult unwritable = RunVerslab(dir.path(), {"locked/song.kar"}, options);
+  const ToolResult unwritable = RunTool(dir.path(), {"locked/song.kar"}, options);
   EXPECT_EQ(unwritable.status, 0);
   EXPECT_EQ(unwritable.console, kPleaseWait + "Can't open file locked/song.txt for write. \r\n");
   EXPECT_FALSE(fs::exists(dir / "locked" / "song.txt"));

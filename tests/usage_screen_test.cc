@@ -42,7 +42,7 @@ TEST(UsageScreen, OnATerminalEachPieceInItsColourAndTheDefaultRestored) {
   for (const auto& args : kNoParameter) {
     SCOPED_TRACE(args.empty() ? "no argument" : "argument '" + args[0] + "'");
     TempDir dir;
-    const TerminalResult r = RunVerslabOnTerminal(dir.path(), args);
+    const TerminalResult r = RunToolOnTerminal(dir.path(), args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, screen);
     EXPECT_EQ(r.out, "");
@@ -57,7 +57,7 @@ TEST(AnyHostUsageScreen, WithoutATerminalThePlainTextAndNoEscapeByte) {
                              kLines11To12;
   for (const auto& args : kNoParameter) {
     TempDir dir;
-    const ToolResult r = RunVerslab(dir.path(), args);
+    const ToolResult r = RunTool(dir.path(), args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, screen);
     EXPECT_EQ(r.out, "");
@@ -68,7 +68,7 @@ TEST(AnyHostUsageScreen, WithoutATerminalThePlainTextAndNoEscapeByte) {
 TEST(UsageScreen, ARunWithAParameterSetsNoColour) {
   TempDir dir;
   WriteFile(dir / "song.kar", KarFile({TrackBuilder().Text("\\la").Chunk()}));
-  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"song.kar"});
+  const TerminalResult r = RunToolOnTerminal(dir.path(), {"song.kar"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, "\r\nPlease wait !\r\nsong.txt file was created\r\n");
   EXPECT_EQ(r.out, "");

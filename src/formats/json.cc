@@ -16,9 +16,9 @@ constexpr Replacements kJsonText = [] {
       "\\b",     "\\t",     "\\n",     "\\u000b", "\\f",     "\\r",     "\\u000e", "\\u000f",
       "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
       "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f"};
-  for (std::size_t c = 0; c < 32; ++c) r[c] = kControls[c];
-  r['"'] = "\\\"";
-  r['\\'] = "\\\\";
+  for (std::size_t c = 0; c < 32; ++c) r.Set(static_cast<char>(c), kControls[c]);
+  r.Set('"', "\\\"");
+  r.Set('\\', "\\\\");
   return r;
 }();
 

@@ -14,21 +14,26 @@ namespace {
 // read alike and that common fonts hold.
 constexpr Replacements kLrcText = [] {
   Replacements r{};
-  r['['] = "\u2045";  // ⁅
-  r[']'] = "\u2046";  // ⁆
-  r['<'] = "\u2039";  // ‹
-  r['>'] = "\u203A";  // ›
+  r.Set('[', "\u2045");  // ⁅
+  r.Set(']', "\u2046");  // ⁆
+  r.Set('<', "\u2039");  // ‹
+  r.Set('>', "\u203A");  // ›
   return r;
 }();
 
 // mm:ss.xx, the minutes with as many digits as they need.
 void AppendStamp(std::int64_t milliseconds, std::string& out) {
   const auto centiseconds = static_cast<std::uint64_t>(Centiseconds(milliseconds));
-  AppendNumber(centiseconds / 6000, 2, out);
+  const std::uint64_t minutes = centiseconds / 6000;
+  if (minutes < 100) {
+    AppendTwoDigits(minutes, out);
+  } else {
+    AppendNumber(minutes, 2, out);
+  }
   out += ':';
-  AppendNumber(centiseconds / 100 % 60, 2, out);
+  AppendTwoDigits(centiseconds / 100 % 60, out);
   out += '.';
-  AppendNumber(centiseconds % 100, 2, out);
+  AppendTwoDigits(centiseconds % 100, out);
 }
 
 void AppendTag(std::string_view name, std::string_view text, std::string& out) {

@@ -6,24 +6,13 @@
 
 namespace verslab::formats::detail {
 
-void AppendNumber(std::uint64_t n, int width, std::string& out) {
-  char digits[24];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  for (int i = count; i < width; ++i) out.push_back('0');
-  while (count > 0) out.push_back(digits[--count]);
-}
-
 void AppendReplaced(std::string_view text, const Replacements& replacements, std::string& out) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 128 || replacements[c].empty()) continue;
+    if (!replacements.Replaced(c)) continue;
     out.append(text, kept, i - kept);
-    out += replacements[c];
+    out += replacements.With(c);
     kept = i + 1;
   }
   out.append(text, kept);
@@ -34,6 +23,7 @@ bool WordsOf(const timed::LineList& lines, std::size_t i, const Clock& clock, Ti
   words.syllables.clear();
   words.blank = true;
   if (line.syllables.empty()) return false;
+  words.syllables.reserve(line.syllables.size());
   const std::uint32_t lineEnd = LineEndOf(lines, i);
   words.start = clock.Milliseconds(line.centiseconds);
   words.end = clock.Milliseconds(lineEnd);

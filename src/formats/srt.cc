@@ -12,11 +12,11 @@ namespace {
 // alike. `-->` then never appears either.
 constexpr Replacements kSrtText = [] {
   Replacements r{};
-  r['<'] = "\u2039";   // ‹
-  r['>'] = "\u203A";   // ›
-  r['{'] = "\u2774";   // ❴
-  r['}'] = "\u2775";   // ❵
-  r['\\'] = "\u2216";  // ∖
+  r.Set('<', "\u2039");   // ‹
+  r.Set('>', "\u203A");   // ›
+  r.Set('{', "\u2774");   // ❴
+  r.Set('}', "\u2775");   // ❵
+  r.Set('\\', "\u2216");  // ∖
   return r;
 }();
 
@@ -24,13 +24,19 @@ constexpr Replacements kSrtText = [] {
 
 void AppendClockTime(std::int64_t milliseconds, char separator, std::string& out) {
   const auto ms = static_cast<std::uint64_t>(milliseconds);
-  AppendNumber(ms / 3600000, 2, out);
+  const std::uint64_t hours = ms / 3600000;
+  if (hours < 100) {
+    AppendTwoDigits(hours, out);
+  } else {
+    AppendNumber(hours, 2, out);
+  }
   out += ':';
-  AppendNumber(ms / 60000 % 60, 2, out);
+  AppendTwoDigits(ms / 60000 % 60, out);
   out += ':';
-  AppendNumber(ms / 1000 % 60, 2, out);
+  AppendTwoDigits(ms / 1000 % 60, out);
   out += separator;
-  AppendNumber(ms % 1000, 3, out);
+  out += static_cast<char>('0' + ms % 1000 / 100);
+  AppendTwoDigits(ms % 100, out);
 }
 
 void RenderSrt(const timed::TimedLyric& lyric, const RenderOptions& options, Output& output) {

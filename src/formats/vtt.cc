@@ -12,9 +12,9 @@ namespace {
 // holds `-->`.
 constexpr Replacements kVttText = [] {
   Replacements r{};
-  r['&'] = "&amp;";
-  r['<'] = "&lt;";
-  r['>'] = "&gt;";
+  r.Set('&', "&amp;");
+  r.Set('<', "&lt;");
+  r.Set('>', "&gt;");
   return r;
 }();
 

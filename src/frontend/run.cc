@@ -36,7 +36,7 @@ struct RunEnd {
 
 RunEnd After(AfterWrite written) { return written == AfterWrite::kBreakKey ? RunEnd::BreakKey() : RunEnd::Ok(); }
 
-bool Broken(AfterWrite written) { return written == AfterWrite::kBreakKey; }
+bool BreakKeyCame(AfterWrite written) { return written == AfterWrite::kBreakKey; }
 
 RunEnd RunSteps(Host& host) {
   ConsoleText console(host);
@@ -45,12 +45,12 @@ RunEnd RunSteps(Host& host) {
   if (!parameter) return After(ShowUsage(console));
   const std::string inputName(*parameter);
 
-  if (Broken(console.WriteLine())) return RunEnd::BreakKey();
-  if (Broken(console.WriteLine(messages::kPleaseWait))) return RunEnd::BreakKey();
+  if (BreakKeyCame(console.WriteLine())) return RunEnd::BreakKey();
+  if (BreakKeyCame(console.WriteLine(messages::kPleaseWait))) return RunEnd::BreakKey();
 
   if (!PassesExtensionTest(inputName)) {
-    if (Broken(console.WriteLine())) return RunEnd::BreakKey();
-    if (Broken(console.WriteLine(messages::kUseKarExtension))) return RunEnd::BreakKey();
+    if (BreakKeyCame(console.WriteLine())) return RunEnd::BreakKey();
+    if (BreakKeyCame(console.WriteLine(messages::kUseKarExtension))) return RunEnd::BreakKey();
     return After(console.WriteLine());
   }
 

@@ -1,14 +1,7 @@
 #include "lrc/batch.h"
-
-#ifdef _WIN32
-#include "platform/win32/win32_lrc_host.h"
-using ThisHost = verslab::Win32LrcHost;
-#else
-#include "platform/posix/posix_lrc_host.h"
-using ThisHost = verslab::PosixLrcHost;
-#endif
+#include "platform/this_lrc_host.h"
 
 int main(int argc, char** argv) {
-  ThisHost host(argc, argv);
+  verslab::ThisLrcHost host(argc, argv);
   return verslab::lrc::RunBatch(host);
 }

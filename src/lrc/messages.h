@@ -50,11 +50,23 @@ inline constexpr std::string_view kDetected = ", detected";
 inline constexpr std::string_view kNamed = ", as --encoding names";
 // In place of a name.
 inline constexpr std::string_view kStandardOutput = "standard output";
-// A usage error, before the name.
+// Usage errors: "option 'NAME'" and what is wrong with it, or a word that
+// is no option, before the name.
+inline constexpr std::string_view kOption = "option ";
+inline constexpr std::string_view kNeedsAValue = " needs a value";
+inline constexpr std::string_view kGivenTwice = " is given twice";
+inline constexpr std::string_view kTakesNoValue = " takes no value";
+inline constexpr std::string_view kOneFileOnly = " takes one FILE only";
+inline constexpr std::string_view kWholeMilliseconds = " takes whole milliseconds, not ";
+inline constexpr std::string_view kUnknownOption = "unknown option ";
 inline constexpr std::string_view kUnknownEncoding = "unknown encoding ";
 // After it and the name: the closest known name.
 inline constexpr std::string_view kClosestEncoding = " (the closest: ";
 inline constexpr std::string_view kClosestEncodingEnd = "; --list-encodings lists them)";
+inline constexpr std::string_view kUnknownFormat = "unknown format ";
+inline constexpr std::string_view kFormatsKnown = " (lrc, srt, vtt, ass or json)";
+inline constexpr std::string_view kNoFile = "no FILE given";
+inline constexpr std::string_view kStandardInputNotRead = "standard input is not read: name a FILE";
 
 // The progress line: "verslab-lrc: 12 of 340 files".
 inline constexpr std::string_view kProgressOf = " of ";

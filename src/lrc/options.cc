@@ -1,5 +1,7 @@
 #include "lrc/options.h"
 
+#include "lrc/messages.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -20,6 +22,11 @@ bool TakeValue(std::string_view attached, std::span<const std::string> args, std
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// "option 'NAME'" and what is wrong with it.
+std::string Said(std::string_view name, std::string_view what) {
+  return std::string(messages::kOption) + Quoted(name) + std::string(what);
+}
 
 // A whole number, `-` or `+` before it, that fits.
 std::optional<std::int32_t> Milliseconds(std::string_view text) {
@@ -48,7 +55,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
   for (std::size_t next = 0; next < args.size();) {
     const std::string& arg = args[next++];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      if (arg == "-" && !optionsEnded) return fail("standard input is not read: name a FILE");
+      if (arg == "-" && !optionsEnded) return fail(std::string(messages::kStandardInputNotRead));
       o.files.push_back(arg);
       continue;
     }
@@ -63,26 +70,26 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
       const std::string_view attached = hasValue ? std::string_view(arg).substr(equals + 1) : std::string_view();
       if (name == "--encoding" || name == "--output") {
         std::string value;
-        if (hasValue && attached.empty()) return fail("option " + Quoted(name) + " needs a value");
-        if (!TakeValue(attached, args, next, value)) return fail("option " + Quoted(name) + " needs a value");
+        if (hasValue && attached.empty()) return fail(Said(name, messages::kNeedsAValue));
+        if (!TakeValue(attached, args, next, value)) return fail(Said(name, messages::kNeedsAValue));
         if (!setOnce(name == "--encoding" ? o.encoding : o.output, value)) {
-          return fail("option " + Quoted(name) + " is given twice");
+          return fail(Said(name, messages::kGivenTwice));
         }
         continue;
       }
       if (name == "--format" || name == "--offset") {
         std::string value;
         if ((hasValue && attached.empty()) || !TakeValue(attached, args, next, value)) {
-          return fail("option " + Quoted(name) + " needs a value");
+          return fail(Said(name, messages::kNeedsAValue));
         }
         if (name == "--format") {
-          if (o.format) return fail("option '--format' is given twice");
+          if (o.format) return fail(Said("--format", messages::kGivenTwice));
           o.format = formats::FormatNamed(value);
-          if (!o.format) return fail("unknown format " + Quoted(value) + " (lrc, srt, vtt, ass or json)");
+          if (!o.format) return fail(std::string(messages::kUnknownFormat) + Quoted(value) + std::string(messages::kFormatsKnown));
         } else {
-          if (o.offsetMilliseconds) return fail("option '--offset' is given twice");
+          if (o.offsetMilliseconds) return fail(Said("--offset", messages::kGivenTwice));
           o.offsetMilliseconds = Milliseconds(value);
-          if (!o.offsetMilliseconds) return fail("option '--offset' takes whole milliseconds, not " + Quoted(value));
+          if (!o.offsetMilliseconds) return fail(Said("--offset", messages::kWholeMilliseconds) + Quoted(value));
         }
         continue;
       }
@@ -93,8 +100,8 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
                    : name == "--verbose" ? &o.verbose
                    : name == "--list-encodings" ? &o.listEncodings
                                          : nullptr;
-      if (flag == nullptr) return fail("unknown option " + Quoted(name));
-      if (hasValue) return fail("option " + Quoted(name) + " takes no value");
+      if (flag == nullptr) return fail(std::string(messages::kUnknownOption) + Quoted(name));
+      if (hasValue) return fail(Said(name, messages::kTakesNoValue));
       *flag = true;
       continue;
     }
@@ -108,19 +115,19 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
       } else if (letter == 'o') {
         std::string value;
         if (!TakeValue(std::string_view(arg).substr(i + 1), args, next, value)) {
-          return fail("option '-o' needs a value");
+          return fail(Said("-o", messages::kNeedsAValue));
         }
-        if (!setOnce(o.output, value)) return fail("option '-o' is given twice");
+        if (!setOnce(o.output, value)) return fail(Said("-o", messages::kGivenTwice));
         break;
       } else {
-        return fail("unknown option " + Quoted(std::string("-") + letter));
+        return fail(std::string(messages::kUnknownOption) + Quoted(std::string("-") + letter));
       }
     }
   }
   if (o.help || o.version || o.listEncodings) return parsed;
-  if (o.files.empty()) return fail("no FILE given");
-  if (o.output && o.files.size() > 1) return fail("option '-o' takes one FILE only");
-  if (o.output && o.output->empty()) return fail("option '-o' needs a value");
+  if (o.files.empty()) return fail(std::string(messages::kNoFile));
+  if (o.output && o.files.size() > 1) return fail(Said("-o", messages::kOneFileOnly));
+  if (o.output && o.output->empty()) return fail(Said("-o", messages::kNeedsAValue));
   return parsed;
 }
 

@@ -146,19 +146,24 @@ void SmfDecoder::ReadChunkHead(Input& in) {
 }
 
 // The hot path: whole events straight from the block, up to the first one
-// that the block or the chunk cuts. The tick, running status and count are
-// kept in locals here: as members, each event would store and load them
-// again, since the bytes read may alias them.
+// that the block or the chunk cuts. What each event reads or changes is
+// held in locals here: as members, each event would store and load them
+// again, since the bytes read may alias them and a handler may change them.
 void SmfDecoder::ReadEvents(Input& in) {
   const std::uint8_t* const limit = in.Until(chunkEnd_);
+  // Below this, room for any event's head.
+  const std::uint8_t* const roomy =
+      static_cast<std::size_t>(limit - in.p) >= smf::kEnoughRoom ? limit - (smf::kEnoughRoom - 1) : in.p;
   const std::uint8_t* p = in.p;
   std::uint64_t tick = tick_;
   std::uint8_t running = running_;
   std::uint64_t events = 0;
+  SmfEvents& handler = events_;
+  const std::uint16_t track = tracksSeen_;
   smf::Read read = smf::Read::kWhole;
   for (;;) {
     smf::Event e;
-    if (static_cast<std::size_t>(limit - p) >= smf::kEnoughRoom) {
+    if (p < roomy) {
       read = smf::ReadEvent<smf::Room::kEnough>(p, limit, running, e);
     } else if (p != limit) {
       read = smf::ReadEvent<smf::Room::kUnknown>(p, limit, running, e);
@@ -168,7 +173,7 @@ void SmfDecoder::ReadEvents(Input& in) {
     if (read != smf::Read::kWhole) break;
     ++events;
     if (!e.hasData) {
-      TakeMessage(e, tick, running);
+      TakeMessage(e, tick, running, handler, track);
       continue;
     }
     in.p = p;
@@ -211,7 +216,7 @@ void SmfDecoder::ReadEventAcross(Input& in) {
     in.p += static_cast<std::size_t>(q - carry_) - carried_;
     carried_ = 0;
     if (!e.hasData) {
-      TakeMessage(e, tick_, running_);
+      TakeMessage(e, tick_, running_, events_, tracksSeen_);
     } else if (!TakeData(e, in, limit)) {
       return;
     }
@@ -226,14 +231,15 @@ void SmfDecoder::ReadEventAcross(Input& in) {
   }
 }
 
-inline void SmfDecoder::TakeMessage(const smf::Event& e, std::uint64_t& tick, std::uint8_t& running) {
+inline void SmfDecoder::TakeMessage(const smf::Event& e, std::uint64_t& tick, std::uint8_t& running,
+                                     SmfEvents& handler, std::uint16_t track) {
   tick += e.delta;
   if (e.status >= 0xF0 || e.status < 0x80) return;
   running = e.status;
   if ((e.status & 0xE0) == 0x80) {
     // Ons and offs alternate, which a branch cannot guess: `&`, not `&&`.
     const bool on = ((e.status & 0xF0) == 0x90) & (e.data[1] != 0);
-    events_.OnNote(tracksSeen_, e.status & 0x0F, e.data[0], on, tick);
+    handler.OnNote(track, e.status & 0x0F, e.data[0], on, tick);
   }
 }
 

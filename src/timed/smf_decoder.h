@@ -126,7 +126,8 @@ class SmfDecoder {
   // An event whose head has been read: a message, or one whose data
   // starts at `in.p` (false when its track has ended or its data runs past
   // the block).
-  void TakeMessage(const smf::Event& e, std::uint64_t& tick, std::uint8_t& running);
+  void TakeMessage(const smf::Event& e, std::uint64_t& tick, std::uint8_t& running, SmfEvents& handler,
+                   std::uint16_t track);
   bool TakeData(const smf::Event& e, Input& in, const std::uint8_t* limit);
   // Passes over the bytes from `at` to `offset`, then goes on as `after` says.
   void SkipTo(std::uint64_t at, std::uint64_t offset, After after);

@@ -69,8 +69,8 @@ struct Event {
 };
 // delta 4, FF, type, length 4.
 constexpr std::size_t kLongestEventHead = 10;
-// What Room::kEnough promises: the longest head, which also holds the four
-// bytes each quantity is read in from wherever it starts.
+// What Room::kEnough promises: the longest head, which holds the word the
+// usual message is read in.
 constexpr std::size_t kEnoughRoom = kLongestEventHead;
 
 // Program change and channel pressure take one data byte, the others two.
@@ -133,8 +133,49 @@ inline Read ReadMessage(const std::uint8_t*& p, const std::uint8_t* end, std::ui
 
 // delta:vlq then a message or the head of a meta or system exclusive event.
 // `p` moves past what was read where it is whole or damaged.
+// The usual event where there is room: a channel message after a delta of
+// one byte or two, read from one word. Its length follows from the delta's
+// first byte alone, without a branch on it (a note's delta is as likely one
+// byte as two, which a branch cannot guess) and without loading the status
+// from where the delta ends, so that one event's end is known a few cycles
+// after its start. Anything else is left to the pieces below; reading in
+// blocks of every size holds the two to the same events.
+inline bool ReadUsualMessage(const std::uint8_t*& p, std::uint8_t running, Event& e) {
+  std::uint64_t word = 0;  // the first byte lowest
+  for (int i = 0; i < 8; ++i) word |= std::uint64_t{p[i]} << (8 * i);
+  const auto b0 = static_cast<std::uint32_t>(word & 0xFF);
+  const auto b1 = static_cast<std::uint32_t>(word >> 8 & 0xFF);
+  if ((b0 & b1 & 0x80u) != 0) return false;  // three bytes or more
+  const std::uint32_t two = b0 >> 7;
+  const std::uint64_t rest = word >> (8 + 8 * two);
+  const auto first = static_cast<std::uint8_t>(rest);
+  std::size_t head = 1 + two;  // the delta, and a status where there is one
+  if (first >= 0x80 && first < 0xF0) {
+    e.status = first;
+    e.data[0] = static_cast<std::uint8_t>(rest >> 8);
+    e.data[1] = static_cast<std::uint8_t>(rest >> 16);
+    ++head;
+  } else if (first < 0x80 && running != 0) {
+    e.status = running;
+    e.data[0] = first;
+    e.data[1] = static_cast<std::uint8_t>(rest >> 8);
+  } else {
+    return false;
+  }
+  e.delta = (b0 & 0x7Fu) << (7 * two) | (b1 & (0u - two));  // no branch here either
+  // A branch, which guesses right, keeps the status out of the sum that
+  // the next event waits for.
+  if (DataBytesOf(e.status) == 1) [[unlikely]] {
+    p += head + 1;
+  } else {
+    p += head + 2;
+  }
+  return true;
+}
+
 template <Room kRoom>
 inline Read ReadEvent(const std::uint8_t*& p, const std::uint8_t* end, std::uint8_t running, Event& e) {
+  if (kRoom == Room::kEnough && ReadUsualMessage(p, running, e)) return Read::kWhole;
   const std::uint8_t* q = p;
   if (const Read r = ReadVlq<kRoom>(q, end, e.delta); r != Read::kWhole) {
     if (r == Read::kDamaged) p = q;

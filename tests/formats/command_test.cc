@@ -98,7 +98,7 @@ TEST(FormatsCommand, FormatsNamesAndStreams) {
     for (const auto& [name, text] : c.before) WriteFile(dir / name, BytesOf(text));
     RunOptions options;
     options.tool = VERSLAB_LRC_BINARY;
-    const ToolResult r = RunVerslab(dir.path(), c.args, options);
+    const ToolResult r = RunTool(dir.path(), c.args, options);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.console, c.err);
     EXPECT_EQ(r.out, c.out);

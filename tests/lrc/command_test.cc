@@ -44,14 +44,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LrcTool() {
-  const char* other = std::getenv("VERSLAB_LRC_TEST_TOOL");
-  return other != nullptr && *other != '\0' ? other : VERSLAB_LRC_BINARY;
-}
+fs::path LrcTool() { return ToolPath("VERSLAB_LRC_TEST_TOOL", VERSLAB_LRC_BINARY); }
 
 ToolResult RunLrc(const fs::path& dir, const std::vector<std::string>& args, RunOptions options = {}) {
   options.tool = LrcTool();
-  return RunVerslab(dir, args, options);
+  return RunTool(dir, args, options);
 }
 
 // What the engine itself makes of `file`: the command must write exactly
@@ -251,6 +248,26 @@ TEST(LrcCommand, EveryEndOfABatch) {
        {{"a.kar", kSong}}},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// Two FILEs whose .lrc names differ by case alone: two files on POSIX, one
+// name on Windows, where the second is refused.
+TEST(LrcCommand, TwoLrcNamesThatAreOneByTheHostsRules) {
+  const bool windows = LrcTool().extension() == ".exe";
+  TempDir dir;
+  WriteFile(dir / "Song.kar", SongFile());
+  WriteFile(dir / "song.mid", OtherSong());
+  const ToolResult r = RunLrc(dir.path(), {"Song.kar", "song.mid"});
+  std::map<std::string, std::string> after = {{"Song.kar", kSong}, {"song.mid", kOther}, {"Song.lrc", EngineLrc(SongFile())}};
+  if (windows) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, "verslab-lrc: song.lrc: already written from Song.kar in this run, left alone\n");
+  } else {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, "");
+    after["song.lrc"] = EngineLrc(OtherSong());
+  }
+  EXPECT_EQ(Listing(dir.path()), after);
 }
 
 // The system's own words for what went wrong, which differ by host.
@@ -625,7 +642,7 @@ TEST(LrcCommandOnPosix, NamesOnATerminalInTheirDisplayForm) {
   RunOptions options;
   options.tool = LrcTool();
   options.errorsOnTerminal = true;
-  const TerminalResult onTerminal = RunVerslabOnTerminal(dir.path(), {name}, options);
+  const TerminalResult onTerminal = RunToolOnTerminal(dir.path(), {name}, options);
   EXPECT_EQ(onTerminal.status, 1);
   EXPECT_EQ(onTerminal.console, "verslab-lrc: bad^[[2Jname.kar: No such file or directory\n");
   const ToolResult elsewhere = RunLrc(dir.path(), {name});
@@ -651,7 +668,7 @@ TEST(LrcCommandOnPosix, ALongBatchOnATerminalShowsItsProgress) {
   RunOptions options;
   options.tool = LrcTool();
   options.errorsOnTerminal = true;
-  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "missing.kar", "c.kar"}, options);
+  const TerminalResult r = RunToolOnTerminal(dir.path(), {"a.kar", "b.kar", "missing.kar", "c.kar"}, options);
   late.join();
   EXPECT_EQ(r.status, 1);
   const std::string blank = "\r" + std::string(std::string_view("verslab-lrc: 2 of 4 files").size(), ' ') + "\r";
@@ -689,7 +706,7 @@ TEST(LrcCommandOnPosix, ABreakTakesTheProgressLineAway) {
     shown = AwaitText(session, "1 of 3 files");
     kill(pid, SIGINT);
   };
-  const TerminalResult r = RunVerslabOnTerminal(dir.path(), {"a.kar", "b.kar", "c.kar"}, options);
+  const TerminalResult r = RunToolOnTerminal(dir.path(), {"a.kar", "b.kar", "c.kar"}, options);
   late.join();
   close(writer);
   EXPECT_TRUE(shown);
@@ -718,7 +735,8 @@ TEST(LrcCommandOnPosix, TheLrcHasTheModeOfANewFile) {
 // stops its loop too. SIGKILL, which nothing can catch, leaves nothing
 // either.
 TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
+  // Not SIGQUIT, whose core dump an emulator reports on standard error.
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     WriteFile(dir / "a.kar", SongFile());

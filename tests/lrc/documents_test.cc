@@ -11,16 +11,15 @@
 #include <string>
 
 #include "lrc/messages.h"
-#include "support/unroff.h"
+#include "support/documents.h"
 
 namespace verslab::lrc {
 namespace {
 
+// A document as its reader sees it.
 std::string Read(const char* path) {
-  std::ifstream in(std::filesystem::path(VERSLAB_SOURCE_DIR) / path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const std::string_view name(path);
+  return testing::ReadDocument(path, name.ends_with(".1"));
 }
 
 TEST(LrcDocuments, QuoteTheMessages) {
@@ -40,7 +39,7 @@ TEST(LrcDocuments, QuoteTheMessages) {
       program + ": " + std::string(kStandardOutput) + ": ",
       program + ": 12" + std::string(kProgressOf) + "340" + std::string(kProgressFiles),
   };
-  const std::string manPage = Unroff(Read("docs/verslab-lrc.1"));
+  const std::string manPage = Read("docs/verslab-lrc.1");
   for (const std::string& text : quoted) EXPECT_NE(manPage.find(text), std::string::npos) << text;
   const std::string readme = Read("README.md");
   EXPECT_NE(readme.find("`" + program + ": 12" + std::string(kProgressOf) + "340" + std::string(kProgressFiles) + "`"),
@@ -70,7 +69,7 @@ TEST(LrcDocuments, CommandLinesInTheReadmeAndTheManualUseOptionsOfTheHelp) {
 
 // Every option the help names, the man page names too.
 TEST(LrcDocuments, TheManPageHasEveryOptionOfTheHelp) {
-  const std::string manPage = Unroff(Read("docs/verslab-lrc.1"));
+  const std::string manPage = Read("docs/verslab-lrc.1");
   // The words of the tag lines, the line after each .TP, in OPTIONS.
   std::set<std::string> tagWords;
   std::istringstream lines(manPage.substr(manPage.find(".SH OPTIONS")));

@@ -87,10 +87,12 @@ void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ToolPath() {
-  const char* other = std::getenv("VERSLAB_TEST_TOOL");
-  return other != nullptr && *other != '\0' ? other : VERSLAB_BINARY;
+std::string ToolPath(const char* variable, const char* built) {
+  const char* other = std::getenv(variable);
+  return other != nullptr && *other != '\0' ? other : built;
 }
+
+std::string ToolPath() { return ToolPath("VERSLAB_TEST_TOOL", VERSLAB_BINARY); }
 
 HarnessError::HarnessError(const std::string& step, int error)
     : std::runtime_error("the test harness could not " + step + ": " + std::strerror(error)),
@@ -368,12 +370,12 @@ bool AwaitText(const Session& session, std::string_view text) {
   return true;
 }
 
-ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::string>& args,
+ToolResult RunTool(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const RunOptions& options) {
   return Run(dir, Joined(ToolCommand(ToolOf(options)), args), {}, options, Place::kOwnSession);
 }
 
-TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
+TerminalResult RunToolOnTerminal(const std::filesystem::path& dir,
                                     const std::vector<std::string>& args,
                                     const RunOptions& options) {
   return Run(dir, Joined(ToolCommand(ToolOf(options)), args), {}, options, Place::kRawTerminal);

@@ -22,8 +22,11 @@
 
 namespace verslab::testing {
 
-// The binary under test: the one built with the tests, or the one that the
-// environment variable VERSLAB_TEST_TOOL names (a 32-bit build, say).
+// A binary under test: `built`, the one built with the tests, or the one
+// that the environment variable `variable` names (a 32-bit build, the
+// Windows one under wine).
+std::string ToolPath(const char* variable, const char* built);
+// verslab's: VERSLAB_TEST_TOOL.
 std::string ToolPath();
 
 // The harness could not start the tool: a failure of the test, never a
@@ -99,9 +102,10 @@ struct RunOptions {
   std::function<void(pid_t, const Session&)> whileRunning;
 };
 
-// Runs `verslab args...` with `dir` as its working directory; throws
+// Runs the tool (verslab, or options.tool) with `args` and `dir` as its
+// working directory; throws
 // HarnessError when the tool could not be started.
-ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::string>& args,
+ToolResult RunTool(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
 // The same on a pseudo-terminal in raw mode, which becomes the run's
@@ -111,7 +115,7 @@ ToolResult RunVerslab(const std::filesystem::path& dir, const std::vector<std::s
 struct TerminalResult : ToolResult {
   std::string err;
 };
-TerminalResult RunVerslabOnTerminal(const std::filesystem::path& dir,
+TerminalResult RunToolOnTerminal(const std::filesystem::path& dir,
                                     const std::vector<std::string>& args,
                                     const RunOptions& options = {});
 

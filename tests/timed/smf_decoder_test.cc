@@ -152,6 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
                                     0x00, 0x3E, 0x40})}),      // running status of an off
                     {"header 1/1/480", "track 1", "on 1/1/60@0", "off 1/1/60@96", "off 1/1/62@112", "off 1/1/62@112",
                      "end@112", "= decoded, last 112"}},
+        DecoderCase{"DeltasOfEveryLength",
+                    KarFile({Track({0x81, 0x00, 0x90, 0x3C, 0x64,                    // 128
+                                    0xFF, 0x7F, 0x80, 0x3C, 0x40,                    // 16383
+                                    0x81, 0x80, 0x00, 0x90, 0x3E, 0x64,              // 16384
+                                    0x81, 0x80, 0x80, 0x00, 0x80, 0x3E, 0x40,        // 2097152
+                                    0x82, 0x00, 0x3E, 0x40,                          // 256, running status
+                                    0x00, 0x90, 0x40, 0x64, 0x00, 0x80, 0x40, 0x40})}),
+                    {"header 1/1/480", "track 1", "on 1/0/60@128", "off 1/0/60@16511", "on 1/0/62@32895",
+                     "off 1/0/62@2130047", "off 1/0/62@2130303", "on 1/0/64@2130303", "off 1/0/64@2130303",
+                     "end@2130303", "= decoded, last 2130303"}},
         DecoderCase{"OtherChannelMessagesKeepTheTrackInStep",
                     KarFile({Track({0x00, 0xC0, 0x05,  // program change: one data byte
                                     0x01, 0x07,        // and in running status

@@ -1,0 +1,33 @@
+// UTF-8, one codec for every part that reads or writes it: the hosts'
+// names and the engine's words. Pure.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace verslab::text {
+
+// The code point at the start of a text, and how many bytes it takes.
+struct Decoded {
+  char32_t codePoint = 0;
+  std::size_t length = 0;  // 0: no well-formed sequence starts there
+};
+
+enum class Surrogates {
+  kRefused,   // UTF-8 proper
+  kAccepted,  // WTF-8: a lone surrogate of a Windows name in three bytes
+};
+
+// The shortest form only: no overlong sequence, nothing past U+10FFFF.
+Decoded DecodeFirst(std::string_view text, Surrogates surrogates = Surrogates::kRefused);
+
+bool IsValid(std::string_view text);
+
+// Puts `c` at `out` (room for four bytes); returns the bytes put.
+std::size_t Encode(char32_t c, char* out);
+void Append(char32_t c, std::string& out);
+
+inline constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace verslab::text
