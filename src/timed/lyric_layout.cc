@@ -49,7 +49,7 @@ void CutOneLine(LineList& lyric) {
       cut = j;
     } else if (characters + Characters(s.text) > kMostCharacters ||
                s.endCentiseconds - syllables[from].centiseconds > kMostCentiseconds) {
-      cut = lastBoundary > from ? lastBoundary : (atBoundary ? j : 0);
+      cut = atBoundary ? j : lastBoundary;
     }
     if (cut > from) {
       cuts.push_back(cut);
@@ -84,9 +84,9 @@ void CutOneLine(LineList& lyric) {
 
 }  // namespace
 
-void LayOut(LineList& lyric, std::uint32_t) {
+void LayOut(LineList& lyric, bool noLineEnds) {
   std::vector<LineRecord>& lines = lyric.Lines();
-  if (lines.size() == 1) CutOneLine(lyric);
+  if (noLineEnds && lines.size() == 1) CutOneLine(lyric);
   const auto firstAfter = [&](std::size_t i) {
     return static_cast<std::uint32_t>(i + 1 < lines.size() ? lines[i + 1].firstSyllable : lyric.Syllables().size());
   };

@@ -17,6 +17,7 @@ inline constexpr std::uint32_t kMostCentiseconds = 800;
 inline constexpr std::uint32_t kPauseFactor = 3;
 inline constexpr std::uint32_t kLongPause = 500;
 
-void LayOut(LineList& lines, std::uint32_t songLength);
+// `noLineEnds`: the words' source ended no line.
+void LayOut(LineList& lines, bool noLineEnds);
 
 }  // namespace verslab::timed

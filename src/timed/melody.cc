@@ -24,10 +24,12 @@ void Melody::Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, b
     Sounded& before = notes_[sounding - 1];
     before.length = Length(before.on, tick);
     sounding = 0;
+    --open_;
   }
   if (!on || notes_.size() == kMostNotes) return;
   notes_.push_back({tick, 0, track, channel});
   sounding = static_cast<std::uint32_t>(notes_.size());
+  ++open_;
 }
 
 void Melody::TrackEnd(std::uint64_t tick) {
@@ -37,6 +39,7 @@ void Melody::TrackEnd(std::uint64_t tick) {
     n.length = Length(n.on, std::max(tick, n.on));
     sounding = 0;
   }
+  open_ = 0;
 }
 
 void Melody::Choose(std::span<const std::uint64_t> ticks) {

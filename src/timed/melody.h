@@ -22,6 +22,9 @@ class Melody {
   void Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick);
   // Notes still sounding end with their track.
   void TrackEnd(std::uint64_t tick);
+  // False once no note can be kept or ended any more: the notes need not be
+  // handed over.
+  bool WantsNotes() const { return notes_.size() < kMostNotes || open_ > 0; }
 
   // Picks the melody for syllables at `ticks` (in order), none when no note
   // starts at any of them.
@@ -41,6 +44,7 @@ class Melody {
   std::vector<Sounded> notes_;
   // Per channel and key, the note sounding on the open track (its index + 1).
   std::vector<std::uint32_t> sounding_ = std::vector<std::uint32_t>(16 * 128);
+  std::size_t open_ = 0;  // kept notes still sounding
   bool chosen_ = false;
   std::uint8_t channel_ = 0;
   // The melody's track's notes, and where EndOfNoteAt looks next.

@@ -31,8 +31,16 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Blanks and the decoration some files put around a title: ">>> Gold <<<".
+std::string_view Undecorated(std::string_view text) {
+  constexpr std::string_view kDecoration = " *<>=~#_-.:|";
+  const auto first = text.find_first_not_of(kDecoration);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kDecoration) - first + 1);
+}
+
 bool ReadsAsName(std::string_view text) {
-  text = Trimmed(text);
+  text = Undecorated(text);
   if (text.empty() || text.size() > 80) return false;
   // Letters of any script: ASCII ones and every character beyond ASCII.
   const auto letters = std::count_if(text.begin(), text.end(), [](char c) {
@@ -54,7 +62,7 @@ bool ReadsAsName(std::string_view text) {
   for (const std::string_view word : kCredits) {
     if (word == "(c)" ? lower.find(word) != std::string::npos : HasWord(lower, word)) return false;
   }
-  if (lower.find("\xC2\xA9") != std::string::npos) return false;  // ©
+  if (lower.find("\xC2\xA9") != std::string::npos || lower.find("words & music") != std::string::npos) return false;
   return true;
 }
 
@@ -62,14 +70,15 @@ Tags ChooseTags(std::string title, std::string artist, std::string_view fileStem
   // "by Someone" names the artist.
   if (Lower(Trimmed(artist)).starts_with("by ")) artist = std::string(Trimmed(artist).substr(3));
   const bool titleReads = ReadsAsName(title), artistReads = ReadsAsName(artist);
-  if (titleReads && artistReads) return {std::string(Trimmed(title)), std::string(Trimmed(artist))};
+  if (titleReads && artistReads) return {std::string(Undecorated(title)), std::string(Undecorated(artist))};
   // "Artist - Title", the way collections name their files.
   const auto dash = fileStem.find(" - ");
   if (dash != std::string_view::npos) {
-    const std::string_view a = Trimmed(fileStem.substr(0, dash)), t = Trimmed(fileStem.substr(dash + 3));
+    const std::string_view a = Undecorated(fileStem.substr(0, dash)), t = Undecorated(fileStem.substr(dash + 3));
     if (ReadsAsName(a) && ReadsAsName(t)) return {std::string(t), std::string(a)};
   }
-  return {titleReads ? std::string(Trimmed(title)) : std::string(), artistReads ? std::string(Trimmed(artist)) : std::string()};
+  return {titleReads ? std::string(Undecorated(title)) : std::string(),
+          artistReads ? std::string(Undecorated(artist)) : std::string()};
 }
 
 }  // namespace verslab::timed

@@ -59,8 +59,7 @@ void WordSources::TrackStart(std::uint16_t track) {
   lyricsNow_.reset();
   textFacts_ = {};
   lyricFacts_ = {};
-  lastByte_ = 0;
-  crLfPending_ = markPending_ = afterCr_ = false;
+  afterCr_ = false;
 }
 
 void WordSources::Text(std::uint64_t tick, std::string_view bytes) {
@@ -87,6 +86,10 @@ void WordSources::Lyric(std::uint64_t tick, std::string_view bytes) {
   sawEvents_ = true;
   if (!fallbacksWanted_) return;
   LyricFacts& f = lyricFacts_;
+  // Inside a word: a letter on both sides within one event ("beau\rtiful");
+  // between events a line end is where one syllable gives way to the next.
+  lastByte_ = 0;
+  crLfPending_ = markPending_ = false;
   for (const char ch : bytes) {
     const auto b = static_cast<std::uint8_t>(ch);
     if (b == '\r' || b == '\n') {

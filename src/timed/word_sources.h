@@ -58,7 +58,7 @@ struct TextFacts {
 };
 struct LyricFacts {
   bool lineEnds = false;          // CR or LF
-  std::size_t crLfEnds = 0, crLfInWords = 0;  // line ends, those with a letter on both sides
+  std::size_t crLfEnds = 0, crLfInWords = 0;  // line ends, those with a letter on both sides in one event
   std::size_t markEnds = 0, markInWords = 0;  // the same for `/` and `\`
 };
 
@@ -91,7 +91,8 @@ class WordSources {
   std::shared_ptr<EventTrack> textsNow_, lyricsNow_;
   TextFacts textFacts_;
   LyricFacts lyricFacts_;
-  // Lyric-event line ends seen and not yet followed by a character.
+  // In the open lyric event, a line end after a letter not yet followed by a
+  // character.
   std::uint8_t lastByte_ = 0;
   bool crLfPending_ = false, markPending_ = false, afterCr_ = false;
   std::shared_ptr<EventTrack> verslabBest_, slashBest_, lyricBest_;

@@ -4,8 +4,13 @@
     corpus_check.py TIMED_DUMP VERSLAB CORPUS_DIR
 
 - verslab: where the words come from the text events, the lines are the
-  non-empty lines of verslab's own lyric file (soft-karaoke @ lines aside);
-  every file where they differ is listed.
+  lines of verslab's own lyric file as a singer would read them: decoded
+  (UTF-8 where the words are, else Windows-1252 as timed_dump reads them),
+  control characters out, no blank at either end, empty lines and
+  soft-karaoke @ lines aside. Where the timed lyric departs from verslab by
+  design the file is named in DEPARTURES with its reason and the departure
+  itself is checked; any other difference, or a departure that no longer
+  holds, fails.
 - verslab's walk: the text events it takes (any FF 01 pair, a one-byte
   length) against those of the real decode; every file where they differ
   is listed, with the count of events that only one of them sees.
@@ -23,10 +28,51 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 import mido
 
 TRAILER_SIZE = 71
+PREFIX = "sempogi-PHP-Karaoke-Player__"
+
+# Files whose .lrc words are verslab's but for a rule of the timed lyric:
+# the reason, and what the lines are then.
+DEPARTURES = {
+    # A second track also holds `\`: verslab's rule takes words from both,
+    # the timed lyric from the one with more, so its stamps never go back.
+    "Alphaville - Forever Young.kar": "one track: the other track's lines left out",
+    # "ng maling akala. @MM;30;0;..." in verslab's last line.
+    "Maling Akala-Brownman Revival.kar": "information: an @ event among the words is none of them",
+}
+
+
+def one_track(theirs, ours):
+    """Ours are theirs less whole lines, in order."""
+    left = iter(theirs)
+    return len(ours) < len(theirs) and all(any(line == t for t in left) for line in ours)
+
+
+def information(theirs, ours):
+    """Ours are theirs with each @ event's text taken out."""
+    return ours == [line for line in (re.sub(r" ?@\S*", "", t).strip(" ") for t in theirs) if line] and ours != theirs
+
+
+CHECKS = {"one track": one_track, "information": information}
+
+
+def readable(data, utf8):
+    """Words as a singer reads them: decoded, no control character, no
+    blank at either end."""
+    text = data.decode("utf-8", "replace") if utf8 else data.decode("cp1252", "replace")
+    return "".join(c for c in text if not unicodedata.category(c).startswith("C")).strip(" ")
+
+
+def is_utf8(data):
+    try:
+        data.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
 
 
 def engine(dump, path):
@@ -124,9 +170,14 @@ def mido_events(path):
 
 
 def holds(event, kind, syllable):
-    """Whether `syllable` is the whole of `event` or one of its pieces between line ends."""
+    """Whether `syllable` (UTF-8, tidy) is the whole of `event`'s words or one
+    of its pieces between line ends; the words end at a NUL."""
     _, event_kind, data = event
-    return event_kind == kind and (syllable == data or syllable in re.split(rb"[/\\\r\n]", data))
+    data = data.split(b"\0")[0]
+    utf8 = is_utf8(data)
+    words = readable(syllable, True)
+    return event_kind == kind and (words == readable(data, utf8) or
+                                   words in [readable(p, utf8) for p in re.split(rb"[/\\\r\n]", data)])
 
 
 def check_times(source, lines, events, name, problems):
@@ -159,6 +210,7 @@ def main():
     sources = collections.Counter()
     reasons = collections.Counter()
     verslab_differs = []
+    departed = []
     walk_differs = []
     info_lines = 0
     parsed = refused = syllables = 0
@@ -174,9 +226,20 @@ def main():
         theirs = verslab_lines(tool, path)
         kept = [line for line in theirs if not line.startswith(b"@")]
         info_lines += len(theirs) - len(kept)
-        ours = [b"".join(s[2] for s in line) for line in lines if line]
+        utf8 = is_utf8(b"".join(kept))
+        kept = [line for line in (readable(k, utf8) for k in kept) if line]
+        ours = [b"".join(s[2] for s in line).decode("utf-8") for line in lines if line]
+        name = entry[len(PREFIX):] if entry.startswith(PREFIX) else entry
+        departure = DEPARTURES.get(name)
         if source == "text-events" and ours != kept:
-            verslab_differs.append(entry)
+            if departure is None:
+                verslab_differs.append(entry)
+            elif not CHECKS[departure.partition(":")[0]](kept, ours):
+                verslab_differs.append(f"{entry}: not the departure stated ({departure})")
+            else:
+                departed.append(f"{entry}: {departure}")
+        elif source == "text-events" and departure is not None:
+            verslab_differs.append(f"{entry}: stated as departing ({departure}) but the same")
         elif source != "text-events" and kept:
             verslab_differs.append(entry)
         with open(path, "rb") as f:
@@ -195,9 +258,12 @@ def main():
     print("words by source:", ", ".join(f"{k} {v}" for k, v in sorted(sources.items())))
     for why, n in reasons.items():
         print(f"  none, {n}: {why}")
-    print(f"verslab's lines: {len(verslab_differs)} files differ; {info_lines} @ lines left out")
+    print(f"verslab's lines: {len(verslab_differs)} files differ; {len(departed)} depart as stated; "
+          f"{info_lines} @ lines left out")
     for entry in verslab_differs:
         print("  differs:", entry)
+    for entry in departed:
+        print("  departs:", entry)
     print(f"text events: verslab's walk and the decode differ in {len(walk_differs)} files")
     for entry in walk_differs:
         print("  ", entry)
