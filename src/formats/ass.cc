@@ -28,8 +28,10 @@ constexpr std::string_view kHeader =
     "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
 constexpr std::array<std::string_view, 2> kRows = {"Upper", "Lower"};
 
-// How long before its first syllable a line is shown, at most.
-constexpr std::int64_t kLeadInCentiseconds = 300;
+// How long before its first syllable a line is shown, at most: it comes as
+// soon as its row is free, so that the next line is there while one is sung,
+// but no longer before than a singer needs to read it after a break.
+constexpr std::int64_t kLeadInCentiseconds = 500;
 
 // A brace would open or close an override block. libass shows `\{` as a
 // brace but other readers open a block there all the same, and ASS has no

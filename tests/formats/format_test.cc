@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "00:01:00.000 --> 00:01:01.500\nBye\n"},
         RenderCase{"Ass", TwoVerses, Format::kAss, {},
                    kAssHead + "Title: Song\n" + kAssRest +
-                       "Dialogue: 0,0:00:09.34,0:00:14.00,Upper,,0,0,0,,{\\k300}{\\kf26}Hel{\\kf30}lo {\\kf110}world\n"
-                       "Dialogue: 0,0:00:57.00,0:01:01.50,Upper,,0,0,0,,{\\k300}{\\kf150}Bye\n"},
+                       "Dialogue: 0,0:00:07.34,0:00:14.00,Upper,,0,0,0,,{\\k500}{\\kf26}Hel{\\kf30}lo {\\kf110}world\n"
+                       "Dialogue: 0,0:00:55.00,0:01:01.50,Upper,,0,0,0,,{\\k500}{\\kf150}Bye\n"},
         RenderCase{"AssRowsTakeTurns", ThreeLines, Format::kAss, {},
                    kAssHead + kAssRest +
                        "Dialogue: 0,0:00:00.00,0:00:03.00,Upper,,0,0,0,,{\\k100}{\\kf200}One\n"
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"AssLater", ThreeLines, Format::kAss, {.offsetMilliseconds = 1005},
                    kAssHead + kAssRest +
                        "Dialogue: 0,0:00:00.00,0:00:04.01,Upper,,0,0,0,,{\\k201}{\\kf200}One\n"
-                       "Dialogue: 0,0:00:01.01,0:00:06.01,Lower,,0,0,0,,{\\k300}{\\kf200}Two\n"
+                       "Dialogue: 0,0:00:00.00,0:00:06.01,Lower,,0,0,0,,{\\k401}{\\kf200}Two\n"
                        "Dialogue: 0,0:00:04.01,0:00:08.01,Upper,,0,0,0,,{\\k200}{\\kf200}Three\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
