@@ -36,7 +36,8 @@ const wholeLyric = async (result) => result.lyric === null ? result.head
 // names as shown (`shownName`, `shownLyricName`) and the lyric's text as
 // shown (`shownLyric`, its first lines) with its count of `lines`; the
 // `encoding` the words were read in (null without words) and whether it was
-// detected (`encodingDetected`).
+// detected (`encodingDetected`); and how much of the file the engine read
+// (`bytesRead`), which stops once neither reader can find more.
 //
 // `options.encoding` names the encoding the words are in, in place of the
 // one detected: one of the names a card offers, the engine's own.
