@@ -19,6 +19,7 @@ function offerFormats(timed) {
   for (const [format, file] of Object.entries(timed)) timedFormat.append(new Option(file.extension, format));
   timedFormat.value = 'lrc';
   timedFormat.disabled = false;
+  $('timed-format-label').hidden = false;
 }
 const list = new FileList(engine, links, () => timedFormat.value, offerFormats);
 

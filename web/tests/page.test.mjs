@@ -880,7 +880,7 @@ describe('the timed lyric', () => {
         const {page: p, errors} = await page.openPage(browser, server.url);
         const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'formats')));
         // Nothing to choose before a file has timed words.
-        assert.deepEqual(await p.$eval('#timed-format', (e) => [e.disabled, e.options.length]), [true, 0]);
+        assert.deepEqual(await p.$eval('#timed-format', (e) => [e.disabled, e.options.length, e.checkVisibility()]), [true, 0, false]);
         await page.pickFiles(p, ['twinkle.kar', 'empty.kar', 'song.mid'].map((name) => join(tableDir, name)));
         await page.listedResults(p, 3);
         const twinkle = join(tableDir, 'twinkle.kar');
