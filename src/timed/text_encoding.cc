@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "text/clean.h"
 #include "timed/timed_lyric.h"
 
 namespace verslab::timed {
@@ -48,7 +49,6 @@ std::size_t SequenceLength(std::string_view text, char32_t& c) {
   return length;
 }
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // Code points of the bytes 0x80 to 0xFF; 0 where the code page has none.
 using HighHalf = std::array<char16_t, 128>;
@@ -164,7 +164,7 @@ void AppendCleanUtf8(std::string_view text, std::string& out) {
     }
     if (c == '\t') {
       out.push_back(' ');
-    } else if (!IsControl(c)) {
+    } else if (!text::IsLeftOut(c)) {
       AppendCodePoint(c, out);
     }
     text.remove_prefix(n);
