@@ -278,6 +278,23 @@ TEST(Length, IsTheFilesLastEvent) {
   EXPECT_EQ(ReadWith(file, file.size(), words).lengthCentiseconds, 500u);
 }
 
+// Past what a file may keep, the file has no words and says why; the
+// reader never runs out of memory.
+TEST(Limits, PastTheTempoChangesAFileMayKeepAReason) {
+  TrackBuilder tempos;
+  const Bytes change = {0x01, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+  Bytes many;
+  for (std::size_t i = 0; i <= std::size_t{1} << 20; ++i) many.insert(many.end(), change.begin(), change.end());
+  const Bytes file = KarFile({tempos.Raw(many).Chunk(), TrackBuilder().Text("\\la", 96).Chunk()});
+  TimedLyricReader reader;
+  reader.Feed(file);
+  EXPECT_FALSE(reader.WantsMore());
+  Utf8WordDecoder words;
+  const TimedLyric lyric = reader.Finish(words);
+  EXPECT_EQ(lyric.source, WordSource::kNone);
+  EXPECT_EQ(lyric.whyNone, "more than 1,048,576 tempo changes");
+}
+
 // Words decoded before the marks are looked for: the trail byte 0x5C of a
 // double-byte character is no backslash.
 class DoubleBytes final : public WordDecoder {
