@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 
+#include "encodings/encodings.h"
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
@@ -107,6 +109,20 @@ bool CleanLrc(const std::string& lrc) {
   return true;
 }
 
+// No code point the words leave out (controls, bidi and other format
+// characters) is in `text`, valid UTF-8.
+bool NoneLeftOut(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? lead : lead & (0xFF >> (n + 1));
+    for (std::size_t k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (verslab::encodings::IsLeftOut(c)) return false;
+    i += n;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -115,9 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* const file = data + 1;
   const std::size_t fileSize = size - 1;
 
-  TranscodingWordDecoder words([](std::string_view) -> TranscodingWordDecoder::Choice {
-    return {BuiltInTranscoder("windows-1252"), "windows-1252", true};
-  });
+  // The engine's own decoder, detection and all: any bytes in any encoding.
+  verslab::encodings::EngineWordDecoder words;
   const std::size_t before = heap::live;
   heap::peak = before;
   TimedLyricReader whole;
@@ -153,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(s.endCentiseconds >= s.centiseconds, "a syllable ends after it starts");
       Require(!s.text.empty(), "no empty syllable");
       Require(IsValidUtf8(s.text), "words are UTF-8");
+      Require(NoneLeftOut(s.text), "no control or format character in the words");
       last = s.endCentiseconds;
     }
   }

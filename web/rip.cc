@@ -1,162 +1,230 @@
-// The page's host: the console tool's run on one file, with the file read
-// and the lyric kept by the worker's JavaScript (Module.host), the console
-// text collected for the page. The page's one extra, why a lyric came out
-// empty, is found beside the run.
+// The page's one engine call per file: the console tool's run and the timed
+// lyric from one read of the file, front to back, in the worker's slices;
+// the answer goes back as one object of named fields (Module.host.result),
+// every name and text in it made here, none left to the page to work out.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include "encodings/detection.h"
+#include "encodings/encodings.h"
+#include "formats/format.h"
 #include "frontend/run.h"
-#include "platform/host.h"
-#include "rules/numbers.h"
-#include "rules/texts.h"
+#include "names/display_name.h"
+#include "names/lrc_name.h"
+#include "page_host.h"
+#include "timed/timed_lyric.h"
+#include "timed/word_decoder.h"
 
-// 0 when the file can be read.
-EM_JS(int, HostOpen, (), { return Module.host.open(); });
-// The bytes read into `into`, or -1 when the read failed.
-EM_JS(int, HostRead, (unsigned char* into, int count), { return Module.host.read(into, count); });
-EM_JS(void, HostWrite, (const unsigned char* data, int size), {
-  Module.host.write(HEAPU8.subarray(data, data + size));
+EM_JS(void, PutText, (const char* key, const char* text, int size), {
+  Module.host.result[UTF8ToString(key)] = new TextDecoder().decode(HEAPU8.subarray(text, text + size));
+});
+EM_JS(void, PutNumber, (const char* key, double value), { Module.host.result[UTF8ToString(key)] = value; });
+EM_JS(void, PutEncoding, (const char* name), { Module.host.result.encodings.push(UTF8ToString(name)); });
+EM_JS(void, PutFlag, (const char* key, bool value), { Module.host.result[UTF8ToString(key)] = !!value; });
+EM_JS(void, PutNull, (const char* key), { Module.host.result[UTF8ToString(key)] = null; });
+// One file of the timed lyric, in result.timed by its format's name.
+EM_JS(void, PutTimed, (const char* format, const char* extension, const char* name, int nameSize,
+                       const char* shownName, int shownSize, const unsigned char* data, int size), {
+  const text = (at, size) => new TextDecoder().decode(HEAPU8.subarray(at, at + size));
+  Module.host.result.timed[UTF8ToString(format)] = {
+    extension: UTF8ToString(extension),
+    name: text(name, nameSize),
+    shownName: text(shownName, shownSize),
+    bytes: HEAPU8.slice(data, data + size),
+  };
 });
 
-namespace verslab {
+namespace verslab::page {
 namespace {
 
-// Why a lyric that ran to its end came out empty; the page says it in words.
-enum class EmptyLyric : int { kNotEmpty = 0, kNoMarks = 1, kLyricEventsOnly = 2, kNoWords = 3 };
+void Put(const char* key, std::string_view text) { PutText(key, text.data(), static_cast<int>(text.size())); }
+void Put(const char* key, const std::string* text) {
+  if (text == nullptr) return PutNull(key);
+  Put(key, *text);
+}
+void Put(const char* key, const char* name) {
+  if (name == nullptr) return PutNull(key);
+  Put(key, std::string_view(name));
+}
 
-class PageInput final : public InputFile {
- public:
-  explicit PageInput(std::uint64_t size) : size_(size) {}
-
-  ReadOutcome ReadUpTo(std::uint8_t* into, std::size_t count) override {
-    const int got = HostRead(into, static_cast<int>(count));
-    // The browser names no cause that the console tool's numbers know.
-    if (got < 0) return {0, errors::kReadFault};
-    NoteLyricEvents(into, static_cast<std::size_t>(got));
-    return {static_cast<std::size_t>(got), errors::kNone};
+const char* NameOf(EmptyLyric why) {
+  switch (why) {
+    case EmptyLyric::kNoMarks: return "no-marks";
+    case EmptyLyric::kLyricEventsOnly: return "lyric-events";
+    case EmptyLyric::kNoWords: return "no-words";
+    case EmptyLyric::kNotEmpty: break;
   }
-  // The File's size stands for the directory entry's.
-  std::uint64_t RecordedSize() override { return size_; }
-  ErrorNumber Close() override { return errors::kNone; }
+  return nullptr;
+}
 
-  bool SawLyricEvent() const { return sawLyricEvent_; }
+const char* NameOf(timed::WordSource source) {
+  switch (source) {
+    case timed::WordSource::kTextEvents: return "text-events";
+    case timed::WordSource::kLyricEvents: return "lyric-events";
+    case timed::WordSource::kSlashTexts: return "slash-texts";
+    case timed::WordSource::kNone: break;
+  }
+  return nullptr;
+}
+
+// The timed lyric, fed every block that the run reads and then the rest,
+// until no further byte can change it.
+class TimedTap final : public BlockTap {
+ public:
+  void Take(std::span<const std::uint8_t> block) override {
+    if (!block.empty() && reader_.WantsMore()) reader_.Feed(block);
+  }
+  bool WantsMore() const { return reader_.WantsMore(); }
+  timed::TimedLyric Finish(timed::WordDecoder& decoder, std::string_view fileStem) {
+    return reader_.Finish(decoder, fileStem);
+  }
 
  private:
-  // FF 05 opens a lyric event, which the scanner does not read; seeing one is
-  // enough to explain an empty lyric, and a pair may span two blocks.
-  void NoteLyricEvents(const std::uint8_t* data, std::size_t size) {
-    if (sawLyricEvent_ || size == 0) return;
-    if (lastWasFF_ && data[0] == 0x05) sawLyricEvent_ = true;
-    for (const std::uint8_t* p = data; !sawLyricEvent_;) {
-      p = static_cast<const std::uint8_t*>(std::memchr(p, 0xFF, static_cast<std::size_t>(data + size - p)));
-      if (p == nullptr || p + 1 == data + size) break;
-      if (p[1] == 0x05) sawLyricEvent_ = true;
-      ++p;
+  timed::TimedLyricReader reader_;
+};
+
+std::string Shown(std::string_view name) { return names::DisplayName(name, true); }
+
+// What the page offers, in the order it offers them.
+constexpr formats::Format kTimedFormats[] = {formats::Format::kLrc, formats::Format::kSrt, formats::Format::kVtt,
+                                             formats::Format::kAss, formats::Format::kJson};
+
+// Every format of the timed lyric, none where the file has no words.
+void PutTimedFiles(const timed::TimedLyric& lyric, std::string_view fileName) {
+  if (lyric.lines.empty()) return;
+  for (const formats::Format format : kTimedFormats) {
+    const std::string text = formats::Render(format, lyric, {});
+    // A picked file's name is a name alone, never a path.
+    const std::string name = names::MadeName(fileName, {}, formats::ExtensionOf(format));
+    const std::string shown = Shown(name);
+    PutTimed(std::string(formats::NameOf(format)).c_str(), std::string(formats::ExtensionOf(format)).c_str(),
+             name.data(), static_cast<int>(name.size()), shown.data(), static_cast<int>(shown.size()),
+             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  }
+}
+
+// Words through one of the engine's encodings.
+class EngineTranscoder final : public timed::Transcoder {
+ public:
+  explicit EngineTranscoder(encodings::Encoding encoding) : encoding_(encoding) {}
+  void ToUtf8(std::string_view bytes, std::string& out) override { encodings::DecodeAppend(encoding_, bytes, out); }
+
+ private:
+  encodings::Encoding encoding_;
+};
+
+// The head of the lyric as text to show; the download keeps the bytes as
+// they are. UTF-8 where it is valid UTF-8 (a head cut short may end inside
+// a character, which is left out), else in `encoding`.
+std::string ShownLyric(std::string_view head, bool whole, encodings::Encoding encoding) {
+  if (encodings::IsValidUtf8(head)) return std::string(head);
+  if (!whole) {
+    for (std::size_t back = 1; back <= 3 && back <= head.size(); ++back) {
+      const auto lead = static_cast<unsigned char>(head[head.size() - back]);
+      if (lead < 0xC0) continue;
+      const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      const std::string_view kept = head.substr(0, head.size() - back);
+      if (length > back && encodings::IsValidUtf8(kept)) return std::string(kept);
+      break;
     }
-    lastWasFF_ = data[size - 1] == 0xFF;
   }
+  std::string shown;
+  encodings::DecodeAppend(encoding, head, shown);
+  return shown;
+}
 
-  std::uint64_t size_;
-  bool sawLyricEvent_ = false;
-  bool lastWasFF_ = false;
-};
+// A picked file's name without its extension, for a title and an artist
+// that the file's tags do not give.
+std::string_view Stem(std::string_view name) { return name.substr(0, name.rfind('.')); }
 
-// Hands every block on to the worker, which always takes it.
-class PageLyric final : public LyricFile {
- public:
-  ErrorNumber Write(const std::uint8_t* data, std::size_t size) override {
-    HostWrite(data, static_cast<int>(size));
-    stored_ += size;
-    return errors::kNone;
+// `named`: the encoding the words are read in, or none to detect it.
+void Rip(std::string name, std::uint64_t size, std::optional<encodings::Encoding> named) {
+  TimedTap timed;
+  PageHost host(name, size, timed);
+  Run(host);
+  // The timed lyric reads on where the run stopped short of what it needs.
+  if (host.Readable() && timed.WantsMore()) {
+    const auto block = std::make_unique<std::uint8_t[]>(BufferSize);
+    while (timed.WantsMore()) {
+      const ReadOutcome read = ReadFromHost(block.get(), BufferSize);
+      if (read.bytes == 0) break;
+      timed.Take({block.get(), read.bytes});
+    }
   }
-  ErrorNumber Close() override { return errors::kNone; }
-  std::size_t Stored() const { return stored_; }
+  // Words that are not UTF-8: in the encoding named, else in the one
+  // detected, as every host detects it.
+  std::optional<encodings::Encoding> decided = named;
+  timed::TranscodingWordDecoder words([&](std::string_view sample) -> timed::TranscodingWordDecoder::Choice {
+    const encodings::Detection found = named ? encodings::Detection{*named, false} : encodings::Detect(sample);
+    decided = found.encoding;
+    return {std::make_unique<EngineTranscoder>(found.encoding), std::string(encodings::InfoOf(found.encoding).name),
+            found.detected};
+  });
+  const timed::TimedLyric lyric = timed.Finish(words, Stem(name));
 
- private:
-  std::size_t stored_ = 0;
-};
-
-class PageHost final : public Host {
- public:
-  PageHost(std::string name, std::uint64_t size) : name_(std::move(name)), input_(size) {}
-
-  std::vector<std::string> Arguments() override { return {name_}; }
-  InputFile* OpenInput(const std::string&) override { return HostOpen() == 0 ? &input_ : nullptr; }
-  LyricFile* CreateLyric(const std::string& name) override {
-    lyricName_ = name;
-    lyricFile_ = true;
-    return &lyric_;
+  Put("shownName", Shown(name));
+  PutNumber("status", host.ExitStatus());
+  Put("console", host.ConsoleText());
+  Put("report", host.Report());
+  Put("lyricName", host.LyricName());
+  if (host.LyricName() == nullptr) {
+    PutNull("shownLyricName");
+  } else {
+    Put("shownLyricName", Shown(*host.LyricName()));
   }
-  // Names show as they are: the page's text is no terminal.
-  ConsoleTraits Console() const override { return {false, true}; }
-  AfterWrite WriteConsole(std::span<const std::string_view> pieces) override {
-    for (const std::string_view piece : pieces) console_.append(piece);
-    return AfterWrite::kGoOn;  // the page has no break key
+  Put("emptyLyric", NameOf(host.WhyEmpty()));
+  const PageLyric& lyricFile = host.Lyric();
+  PutNumber("lines", static_cast<double>(lyricFile.Lines()));
+  // The lyric's text in the timed words' encoding, or, where they gave none
+  // but UTF-8, in the one its own bytes show.
+  const std::string_view head = lyricFile.Head();
+  Put("shownLyric", ShownLyric(head, lyricFile.Stored() == head.size(),
+                               decided ? *decided : encodings::Detect(head).encoding));
+
+  PutTimedFiles(lyric, name);
+  Put("timedSource", NameOf(lyric.source));
+  if (lyric.lines.empty()) {
+    PutNull("encoding");
+  } else {
+    Put("encoding", lyric.encoding);
   }
-  // The usage screen never shows (a picked file always has a name), so no
-  // colour is ever set; no keys are typed ahead.
-  void SetForeground(std::uint8_t) override {}
-  void RestoreColour() override {}
-  void DropTypedAhead() override {}
-  void WriteReport(std::string_view line) override { report_ = line; }
-  void EndProcess(int status) override { status_ = status; }
-  void Scanned(std::uint16_t lyricTrack) override { lyricTrack_ = lyricTrack; }
-
-  int ExitStatus() const { return status_; }
-  const std::string& ConsoleText() const { return console_; }
-  const std::string& Report() const { return report_; }
-  // Null when the console tool would leave no lyric file.
-  const char* LyricName() const { return lyricFile_ ? lyricName_.c_str() : nullptr; }
-
-  EmptyLyric WhyEmpty() const {
-    // Nothing before the trailer block of a lyric that ran to its end.
-    if (status_ != 0 || !lyricFile_ || lyric_.Stored() != TrailerBlockSize) return EmptyLyric::kNotEmpty;
-    return lyricTrack_ > 0            ? EmptyLyric::kNoWords
-           : input_.SawLyricEvent() ? EmptyLyric::kLyricEventsOnly
-                                    : EmptyLyric::kNoMarks;
-  }
-
- private:
-  std::string name_;
-  PageInput input_;
-  PageLyric lyric_;
-  std::string lyricName_;
-  bool lyricFile_ = false;
-  std::uint16_t lyricTrack_ = 0;
-  std::string console_;
-  std::string report_;
-  int status_ = 0;
-};
-
-// The last run's, for the calls that read it.
-std::unique_ptr<PageHost> lastRun;
+  PutFlag("encodingDetected", lyric.encodingDetected);
+}
 
 }  // namespace
-}  // namespace verslab
+}  // namespace verslab::page
 
 extern "C" {
 
-// The run on the file `name` (UTF-8) of `size` bytes; returns the status.
-EMSCRIPTEN_KEEPALIVE int VerslabRun(const char* name, double size) {
-  using verslab::lastRun;
-  lastRun = std::make_unique<verslab::PageHost>(name, static_cast<std::uint64_t>(size));
-  verslab::Run(*lastRun);
-  return lastRun->ExitStatus();
+// The file `name` (`nameSize` bytes of UTF-8) of `size` bytes, read through
+// Module.host, its words in the encoding `encoding` names (`encodingSize`
+// bytes; none: detected); its answer in Module.host.result. False, with no
+// answer, where `encoding` names none.
+EMSCRIPTEN_KEEPALIVE bool VerslabRip(const char* name, int nameSize, double size, const char* encoding,
+                                     int encodingSize) {
+  std::optional<verslab::encodings::Encoding> named;
+  if (encodingSize > 0) {
+    verslab::encodings::Encoding found{};
+    if (!verslab::encodings::EncodingNamed({encoding, static_cast<std::size_t>(encodingSize)}, found)) return false;
+    named = found;
+  }
+  verslab::page::Rip(std::string(name, static_cast<std::size_t>(nameSize)), static_cast<std::uint64_t>(size), named);
+  return true;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* VerslabConsole() { return verslab::lastRun->ConsoleText().c_str(); }
-EMSCRIPTEN_KEEPALIVE const char* VerslabReport() { return verslab::lastRun->Report().c_str(); }
-// Null when the console tool would leave no lyric file.
-EMSCRIPTEN_KEEPALIVE const char* VerslabLyricName() { return verslab::lastRun->LyricName(); }
-EMSCRIPTEN_KEEPALIVE int VerslabEmptyLyric() { return static_cast<int>(verslab::lastRun->WhyEmpty()); }
+// The names of the encodings that words can be read in, in
+// Module.host.result.encodings.
+EMSCRIPTEN_KEEPALIVE void VerslabEncodings() {
+  for (const verslab::encodings::EncodingInfo& info : verslab::encodings::AllEncodings()) {
+    PutEncoding(std::string(info.name).c_str());
+  }
+}
 
 }  // extern "C"

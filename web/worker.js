@@ -16,13 +16,6 @@ const kHeadBytes = 256 << 10;
 // Small files read ahead hold at most this much at a time.
 const kReadAheadBytes = 32 << 20;
 const kProgressEveryMs = 50;
-// The engine's reasons for an empty lyric, by number.
-const kEmptyLyric = [null, 'no-marks', 'lyric-events', 'no-words'];
-// The timed lyric's sources of words, by number.
-const kWordSource = ['text-events', 'lyric-events', 'slash-texts', null];
-// The blocks in which the timed lyric reads what the run left.
-const kRestBlock = 64000;
-
 const fileReader = new FileReaderSync();
 const utf8 = new TextEncoder();
 // Made on the first file, and again after a run that ended in a fault: a
@@ -39,9 +32,9 @@ const drain = new MessageChannel();
 drain.port2.close();
 
 self.onmessage = (event) => {
-  const {id, file} = event.data;
+  const {id, file, encoding} = event.data;
   const early = readAhead(file);
-  queue = queue.then(() => rip(id, file, early)).catch((error) => {
+  queue = queue.then(() => rip(id, file, early, encoding)).catch((error) => {
     postMessage({id, error: String(error && error.message || error)});
   });
 };
@@ -66,8 +59,6 @@ class Collector {
     this.parts = [];
     this.filled = 0;
     this.size = 0;
-    this.lineEnds = 0;
-    this.lastTwo = 0;
   }
   append(block) {
     if (this.size < kHeadBytes) head.set(block.subarray(0, kHeadBytes - this.size), this.size);
@@ -81,51 +72,30 @@ class Collector {
     }
   }
   seal() {
-    this.countLines(chunk.subarray(0, this.filled));
     this.parts.push(new Blob([chunk.subarray(0, this.filled)]));
     this.filled = 0;
   }
-  // CR LF pairs, of which one may span two pieces.
-  countLines(bytes) {
-    if (bytes.length === 0) return;
-    if ((this.lastTwo & 0xff) === 13 && bytes[0] === 10) ++this.lineEnds;
-    for (let cr = bytes.indexOf(13); cr !== -1; cr = bytes.indexOf(13, cr + 1)) {
-      if (bytes[cr + 1] === 10) ++this.lineEnds;
-    }
-    for (const b of bytes.subarray(-2)) this.lastTwo = ((this.lastTwo << 8) | b) & 0xffff;
-  }
-  // {lyric, head, size, lines}: `head` the first bytes, `lyric` a Blob of
-  // the whole, or null when the head is the whole (a Blob costs more than a
-  // small lyric is worth); `lines` counts as splitting at each CR LF does,
-  // less an empty piece after the last.
+  // {lyric, head, size}: `head` the first bytes, `lyric` a Blob of the
+  // whole, or null when the head is the whole (a Blob costs more than a
+  // small lyric is worth).
   take() {
     let lyric = null;
     if (this.size > kHeadBytes) {
       if (this.filled > 0) this.seal();
       lyric = this.parts.length === 1 ? this.parts[0] : new Blob(this.parts);
-    } else {
-      this.countLines(chunk.subarray(0, this.filled));
     }
-    const endsLine = this.size >= 2 && this.lastTwo === 0x0d0a;
-    return {
-      lyric,
-      head: head.slice(0, Math.min(this.size, kHeadBytes)),
-      size: this.size,
-      lines: this.lineEnds + (this.size > 0 && !endsLine ? 1 : 0),
-    };
+    return {lyric, head: head.slice(0, Math.min(this.size, kHeadBytes)), size: this.size};
   }
 }
 
 // The File read a slice at a time, handed out in whatever counts the engine
 // asks for: every block is as it would be read straight from the file.
 class SliceReader {
-  // `early`: the whole file read ahead, or null when it could not be read;
-  // `onBlock(into, size)` sees every block handed out.
-  constructor(file, early, onProgress, onBlock) {
+  // `early`: the whole file read ahead, or null when it could not be read.
+  constructor(file, early, onProgress) {
     this.file = file;
     this.early = early;
     this.onProgress = onProgress;
-    this.onBlock = onBlock;
     this.slice = new Uint8Array(early ?? 0);
     this.at = 0;
     this.next = this.slice.length;
@@ -170,7 +140,6 @@ class SliceReader {
     }
     this.position += got;
     this.onProgress(this.position);
-    if (got > 0) this.onBlock(into, got);
     return got;
   }
   close() {
@@ -178,7 +147,8 @@ class SliceReader {
   }
 }
 
-async function rip(id, file, early) {
+// `encoding`: the name of the one the words are in, or undefined to detect it.
+async function rip(id, file, early, encoding) {
   const current = await (engine ??= createVerslabEngine());
   const lyric = new Collector();
   let lastProgress = 0;
@@ -188,42 +158,27 @@ async function rip(id, file, early) {
       lastProgress = now;
       postMessage({id, progress: position});
     }
-  }, (into, size) => current._VerslabTimedFeed(into, size));
+  });
+  const answer = {timed: {}};
   current.host = {
     open: () => reader.open(),
     read: (into, count) => reader.read(current.HEAPU8, into, count),
     write: (block) => lyric.append(block),
+    result: answer,
   };
   let result;
   try {
     // Through the heap, not the engine's small stack: a name may be as long
     // as the browser lets it be.
     const name = utf8.encode(file.name);
-    const namePointer = current._malloc(name.length + 1);
+    const named = utf8.encode(encoding ?? '');
+    const namePointer = current._malloc(name.length + named.length + 1);
     if (namePointer === 0) throw new Error('no memory for the name');
     current.HEAPU8.set(name, namePointer);
-    current.HEAPU8[namePointer + name.length] = 0;
-    current._VerslabTimedStart();
-    const status = current._VerslabRun(namePointer, file.size);
+    current.HEAPU8.set(named, namePointer + name.length);
+    const known = current._VerslabRip(namePointer, name.length, file.size, namePointer + name.length, named.length);
     current._free(namePointer);
-    // The timed lyric reads the file to its end, where the run may stop
-    // short of it or never start.
-    const rest = current._malloc(kRestBlock);
-    if (rest === 0) throw new Error('no memory for the timed lyric');
-    while (reader.read(current.HEAPU8, rest, kRestBlock) > 0);
-    current._free(rest);
-    const lrc = current._VerslabTimedFinish();
-    const lyricName = current._VerslabLyricName();
-    result = {
-      lyricName: lyricName === 0 ? null : current.UTF8ToString(lyricName),
-      status,
-      report: current.UTF8ToString(current._VerslabReport()),
-      console: current.UTF8ToString(current._VerslabConsole()),
-      emptyLyric: kEmptyLyric[current._VerslabEmptyLyric()],
-      ...lyric.take(),
-      lrc: current.HEAPU8.slice(lrc, lrc + current._VerslabTimedSize()),
-      lrcSource: kWordSource[current._VerslabTimedSource()],
-    };
+    if (known) result = {...answer, ...lyric.take()};
   } catch (error) {
     engine = null;
     throw new Error(`VERSLAB's engine failed on this file (${error && error.message || error}); ` +
@@ -232,5 +187,7 @@ async function rip(id, file, early) {
     current.host = null;
     reader.close();
   }
-  postMessage({id, progress: reader.position, result}, [result.head.buffer, result.lrc.buffer]);
+  if (!result) throw new Error(`No encoding is named ${encoding}`);
+  postMessage({id, progress: reader.position, result},
+      [result.head.buffer, ...Object.values(result.timed).map((file) => file.bytes.buffer)]);
 }

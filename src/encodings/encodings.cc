@@ -382,6 +382,7 @@ std::string_view ClosestLabel(std::string_view label) {
     consider(info.name);
     for (const std::string_view l : info.labels) consider(l);
   }
+  if (bestDistance > std::max<std::size_t>(2, wanted.size() / 3)) return {};
   return best;
 }
 
@@ -432,8 +433,8 @@ bool IsLeftOut(char32_t c) {
                      [c](const auto& range) { return c >= range.first && c <= range.second; });
 }
 
-void AppendCleanUtf8(std::string_view text, std::string& out) {
-  ForEachCode(Encoding::kUtf8, text, [&](char32_t c, bool) {
+void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out) {
+  ForEachCode(encoding, bytes, [&](char32_t c, bool) {
     if (c == '\t') {
       out.push_back(' ');
     } else if (!IsLeftOut(c)) {
@@ -441,5 +442,7 @@ void AppendCleanUtf8(std::string_view text, std::string& out) {
     }
   });
 }
+
+void AppendCleanUtf8(std::string_view text, std::string& out) { DecodeClean(Encoding::kUtf8, text, out); }
 
 }  // namespace verslab::encodings

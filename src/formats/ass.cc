@@ -28,8 +28,10 @@ constexpr std::string_view kHeader =
     "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
 constexpr std::array<std::string_view, 2> kRows = {"Upper", "Lower"};
 
-// How long before its first syllable a line is shown, at most.
-constexpr std::int64_t kLeadInCentiseconds = 300;
+// How long before its first syllable a line is shown, at most: it comes as
+// soon as its row is free, so that the next line is there while one is sung,
+// but no longer before than a singer needs to read it after a break.
+constexpr std::int64_t kLeadInCentiseconds = 500;
 
 // A brace would open or close an override block. libass shows `\{` as a
 // brace but other readers open a block there all the same, and ASS has no
@@ -55,10 +57,17 @@ void AppendTime(std::int64_t centiseconds, std::string& out) {
   AppendTwoDigits(cs % 100, out);
 }
 
-void AppendKaraoke(std::string_view tag, std::int64_t centiseconds, std::string& out) {
-  if (centiseconds <= 0 && tag == "k") return;
-  out += "{\\";
-  out += tag;
+// A syllable's fill, even of no time, so that its text follows a tag of
+// its own.
+void AppendFill(std::int64_t centiseconds, std::string& out) {
+  out.append("{\\kf", 4);
+  AppendNumber(static_cast<std::uint64_t>(centiseconds), 1, out);
+  out += '}';
+}
+// Unsung time: the lead-in, a rest.
+void AppendUnsung(std::int64_t centiseconds, std::string& out) {
+  if (centiseconds <= 0) return;
+  out.append("{\\k", 3);
   AppendNumber(static_cast<std::uint64_t>(centiseconds), 1, out);
   out += '}';
 }
@@ -99,7 +108,7 @@ void RenderAss(const timed::TimedLyric& lyric, const RenderOptions& options, Out
     out += ",,0,0,0,,";
     // The unsung lead-in, then each syllable's fill and the rest after it:
     // the durations add up to the time the line is shown.
-    AppendKaraoke("k", start - shown, out);
+    AppendUnsung(start - shown, out);
     for (std::size_t s = 0; s < words.syllables.size(); ++s) {
       const TimedSyllable& syllable = words.syllables[s];
       const std::int64_t from = Centiseconds(syllable.start);
@@ -107,9 +116,9 @@ void RenderAss(const timed::TimedLyric& lyric, const RenderOptions& options, Out
       const std::int64_t to = std::min(Centiseconds(syllable.end), next);
       const std::size_t blanks = LeadingBlanks(syllable.text);
       out.append(syllable.text, 0, blanks);
-      AppendKaraoke("kf", to - from, out);
+      AppendFill(to - from, out);
       AppendReplaced(syllable.text.substr(blanks), kAssText, out);
-      AppendKaraoke("k", next - to, out);
+      AppendUnsung(next - to, out);
     }
     out += '\n';
     rowFreeAt[row] = end;

@@ -4,6 +4,7 @@
 // held whole beside the words.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,8 @@
 namespace verslab::formats {
 
 enum class Format { kLrc, kSrt, kVtt, kAss, kJson };
+inline constexpr std::array<Format, 5> kEveryFormat = {Format::kLrc, Format::kSrt, Format::kVtt, Format::kAss,
+                                                       Format::kJson};
 
 // "lrc", "srt", "vtt", "ass", "json" (any case); none for another name.
 std::optional<Format> FormatNamed(std::string_view name);
@@ -30,8 +33,8 @@ struct RenderOptions {
   std::int64_t offsetMilliseconds = 0;  // added to every time written; a time before 0 is 0
 };
 
-// `write` receives the text in pieces of whole lines, a few KiB each, and
-// returns false to stop.
+// `write` receives the text in pieces of whole lines, up to about 64 KiB
+// each, and returns false to stop.
 using Writer = std::function<bool(std::string_view)>;
 void Render(Format format, const timed::TimedLyric& lyric, const RenderOptions& options, const Writer& write);
 

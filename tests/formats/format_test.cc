@@ -46,6 +46,12 @@ timed::TimedLyric ThreeLines() {
   return Lyric({Line({S(100, "One")}), Line({S(300, "Two")}), Line({S(500, "Three")}), Clear(700)});
 }
 
+// Syllables that end before the next begins (a rest), and a line that ends
+// with its last syllable, before the clearing stamp.
+timed::TimedLyric Rests() {
+  return Lyric({Line({S(100, 150, "Hel"), S(200, 260, "lo"), S(300, 320, " you")}), Clear(400)});
+}
+
 struct RenderCase {
   const char* name;
   timed::TimedLyric (*lyric)();
@@ -81,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "00:01:00.000 --> 00:01:01.500\nBye\n"},
         RenderCase{"Ass", TwoVerses, Format::kAss, {},
                    kAssHead + "Title: Song\n" + kAssRest +
-                       "Dialogue: 0,0:00:09.34,0:00:14.00,Upper,,0,0,0,,{\\k300}{\\kf26}Hel{\\kf30}lo {\\kf110}world\n"
-                       "Dialogue: 0,0:00:57.00,0:01:01.50,Upper,,0,0,0,,{\\k300}{\\kf150}Bye\n"},
+                       "Dialogue: 0,0:00:07.34,0:00:14.00,Upper,,0,0,0,,{\\k500}{\\kf26}Hel{\\kf30}lo {\\kf110}world\n"
+                       "Dialogue: 0,0:00:55.00,0:01:01.50,Upper,,0,0,0,,{\\k500}{\\kf150}Bye\n"},
         RenderCase{"AssRowsTakeTurns", ThreeLines, Format::kAss, {},
                    kAssHead + kAssRest +
                        "Dialogue: 0,0:00:00.00,0:00:03.00,Upper,,0,0,0,,{\\k100}{\\kf200}One\n"
@@ -101,6 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"start\":3000,\"end\":5000,\"text\":\"Two\",\"syllables\":[{\"start\":3000,\"end\":5000,\"text\":\"Two\"}]},\n"
                    "{\"start\":5000,\"end\":7000,\"text\":\"Three\",\"syllables\":[{\"start\":5000,\"end\":7000,\"text\":\"Three\"}]}\n"
                    "]}\n"},
+        RenderCase{"LrcRests", Rests, Format::kLrc, {.words = true},
+                   "[length:00:04.00]\n[00:01.00]<00:01.00>Hel<00:02.00>lo <00:03.00>you<00:03.20>\n[00:04.00]\n"},
+        RenderCase{"SrtRests", Rests, Format::kSrt, {}, "1\n00:00:01,000 --> 00:00:03,200\nHello you\n\n"},
+        RenderCase{"AssRests", Rests, Format::kAss, {},
+                   kAssHead + kAssRest +
+                       "Dialogue: 0,0:00:00.00,0:00:03.20,Upper,,0,0,0,,"
+                       "{\\k100}{\\kf50}Hel{\\k50}{\\kf60}lo{\\k40} {\\kf20}you\n"},
+        RenderCase{"JsonRests", Rests, Format::kJson, {},
+                   "{\"title\":null,\"artist\":null,\"length\":4000,\"lines\":[\n"
+                   "{\"start\":1000,\"end\":3200,\"text\":\"Hello you\",\"syllables\":["
+                   "{\"start\":1000,\"end\":1500,\"text\":\"Hel\"},{\"start\":2000,\"end\":2600,\"text\":\"lo\"},"
+                   "{\"start\":3000,\"end\":3200,\"text\":\" you\"}]}\n]}\n"},
         // Earlier: what falls before 0 is 0, and the syllables keep their order.
         RenderCase{"LrcEarlier", TwoVerses, Format::kLrc, {.words = true, .offsetMilliseconds = -12500},
                    "[ti:Song]\n[ar:Singer]\n[length:00:52.50]\n"
@@ -125,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"AssLater", ThreeLines, Format::kAss, {.offsetMilliseconds = 1005},
                    kAssHead + kAssRest +
                        "Dialogue: 0,0:00:00.00,0:00:04.01,Upper,,0,0,0,,{\\k201}{\\kf200}One\n"
-                       "Dialogue: 0,0:00:01.01,0:00:06.01,Lower,,0,0,0,,{\\k300}{\\kf200}Two\n"
+                       "Dialogue: 0,0:00:00.00,0:00:06.01,Lower,,0,0,0,,{\\k401}{\\kf200}Two\n"
                        "Dialogue: 0,0:00:04.01,0:00:08.01,Upper,,0,0,0,,{\\k200}{\\kf200}Three\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -220,7 +238,7 @@ TEST(Names, FormatsAndExtensions) {
                {"json", Format::kJson}, {"webvtt", std::nullopt}, {"", std::nullopt}, {"lr", std::nullopt},
                {"lrcx", std::nullopt}};
   for (const auto& n : names) EXPECT_EQ(FormatNamed(n.name), n.format) << n.name;
-  for (const Format f : {Format::kLrc, Format::kSrt, Format::kVtt, Format::kAss, Format::kJson}) {
+  for (const Format f : kEveryFormat) {
     EXPECT_EQ(FormatNamed(NameOf(f)), f);
     EXPECT_EQ(ExtensionOf(f), "." + std::string(NameOf(f)));
   }
@@ -233,14 +251,15 @@ TEST(Names, FormatsAndExtensions) {
   for (const auto& f : files) EXPECT_EQ(FormatOfFileName(f.file), f.format) << f.file;
 }
 
-// Many lines: the text comes in pieces of whole lines, each a few KiB, the
-// same text as at once; a writer that stops is asked for nothing more.
+// Many lines: the text comes in pieces of whole lines, each up to about
+// 64 KiB, the same text as at once; a writer that stops is asked for
+// nothing more.
 TEST(Pieces, WholeLinesAndAStop) {
   std::vector<testing::HandLine> lines;
-  for (std::uint32_t i = 0; i < 2000; ++i) lines.push_back(Line({S(i * 100, "la la la la la la")}));
-  lines.push_back(Clear(200000));
+  for (std::uint32_t i = 0; i < 20000; ++i) lines.push_back(Line({S(i * 100, "la la la la la la")}));
+  lines.push_back(Clear(2000000));
   const timed::TimedLyric lyric = Lyric(lines);
-  for (const Format f : {Format::kLrc, Format::kSrt, Format::kVtt, Format::kAss, Format::kJson}) {
+  for (const Format f : kEveryFormat) {
     SCOPED_TRACE(std::string(NameOf(f)));
     std::vector<std::string> pieces;
     Render(f, lyric, {}, [&](std::string_view piece) {
@@ -250,7 +269,7 @@ TEST(Pieces, WholeLinesAndAStop) {
     ASSERT_GT(pieces.size(), 2u);
     std::string joined;
     for (const std::string& piece : pieces) {
-      EXPECT_LE(piece.size(), 20u * 1024);
+      EXPECT_LE(piece.size(), 66u * 1024);
       EXPECT_EQ(piece.back(), '\n');
       joined += piece;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +12,16 @@
 namespace verslab::formats::testing {
 
 // A syllable lasts until the next one starts; a line's last until the next
-// line starts, or 3 s where none does.
+// line starts, or 3 s where none does; or until the end it is given.
 struct HandSyllable {
   std::uint32_t centiseconds = 0;
   std::string_view text;
+  std::optional<std::uint32_t> end = std::nullopt;
 };
-inline HandSyllable S(std::uint32_t centiseconds, std::string_view text) { return {centiseconds, text}; }
+inline HandSyllable S(std::uint32_t centiseconds, std::string_view text) { return {centiseconds, text, {}}; }
+inline HandSyllable S(std::uint32_t centiseconds, std::uint32_t end, std::string_view text) {
+  return {centiseconds, text, end};
+}
 
 // A line of syllables, stamped as its first, or a clearing stamp.
 struct HandLine {
@@ -45,7 +50,7 @@ inline timed::TimedLyric Lyric(const std::vector<HandLine>& lines, std::string t
       } else if (i + 1 < lines.size() && lines[i + 1].centiseconds > start) {
         end = lines[i + 1].centiseconds;
       }
-      syllables.push_back({start, end, line.syllables[j].text});
+      syllables.push_back({start, line.syllables[j].end.value_or(end), line.syllables[j].text});
     }
     lyric.lines.Add(line.centiseconds, 1, syllables);
   }

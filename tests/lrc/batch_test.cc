@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
@@ -48,7 +49,6 @@ struct Knobs {
   // What another program puts at a name just before the batch gives its
   // file that name.
   std::map<std::string, std::string> appearAtCommit = {};
-  std::string detected = "windows-1252";  // the detector's answer
 };
 
 class FakeSystem {
@@ -267,14 +267,6 @@ class FakeLrcHost final : public LrcHost {
     for (const std::string_view p : pieces) err += p;
   }
   void WriteOnStop(std::string_view) override {}
-  std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view name) override {
-    return timed::BuiltInTranscoder(name);
-  }
-  Detection TranscoderFor(std::string_view) override {
-    std::unique_ptr<timed::Transcoder> found = timed::BuiltInTranscoder(system_.knobs().detected);
-    if (found == nullptr) return {nullptr, system_.knobs().detected};
-    return {std::move(found), {}};
-  }
 
  private:
   std::vector<std::string> args_;
@@ -285,9 +277,7 @@ class FakeLrcHost final : public LrcHost {
 timed::TimedLyric EngineLyric(const Bytes& file) {
   timed::TimedLyricReader reader;
   reader.Feed(file);
-  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
-    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
-  });
+  encodings::EngineWordDecoder words;
   return reader.Finish(words);
 }
 
@@ -573,23 +563,14 @@ TEST(LrcBatch, EveryEndOfAFileAndOfABatch) {
        "verslab-lrc: a\x1b[2J.kar: No such file or directory\n",
        "",
        {}},
-      {"words in an encoding this build cannot convert",
-       {{"a.kar", File(KarFile({TrackBuilder().Text("@KW").Chunk(), TrackBuilder().Text("\\caf\xE9").Note(60, 96).Chunk()}))}},
-       {"a.kar"},
-       {.detected = "KOI8-R"},
-       1,
-       "verslab-lrc: a.kar: " + std::string(messages::kUnconvertible) + "KOI8-R" +
-           std::string(messages::kUnconvertibleEnd) + "\n",
-       "",
-       {{"a.kar", AsText(KarFile({TrackBuilder().Text("@KW").Chunk(),
-                                  TrackBuilder().Text("\\caf\xE9").Note(60, 96).Chunk()}))}}},
       {"an encoding nobody knows: a usage error, nothing read",
        {{"a.kar", File(SongFile())}},
-       {"--encoding", "no-such", "a.kar"},
+       {"--encoding", "koi9-r", "a.kar"},
        {},
        2,
-       "verslab-lrc: " + std::string(messages::kUnknownEncoding) + "'no-such'\n" + std::string(messages::kTryHelp) +
-           "\n",
+       "verslab-lrc: " + std::string(messages::kUnknownEncoding) + "'koi9-r'" +
+           std::string(messages::kClosestEncoding) + "KOI8-R" + std::string(messages::kClosestEncodingEnd) + "\n" +
+           std::string(messages::kTryHelp) + "\n",
        "",
        {{"a.kar", song}}},
       {"a usage error writes nothing",

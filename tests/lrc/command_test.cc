@@ -250,6 +250,26 @@ TEST(LrcCommand, EveryEndOfABatch) {
   for (const Case& c : cases) Check(c);
 }
 
+// Two FILEs whose .lrc names differ by case alone: two files on POSIX, one
+// name on Windows, where the second is refused.
+TEST(LrcCommand, TwoLrcNamesThatAreOneByTheHostsRules) {
+  const bool windows = LrcTool().extension() == ".exe";
+  TempDir dir;
+  WriteFile(dir / "Song.kar", SongFile());
+  WriteFile(dir / "song.mid", OtherSong());
+  const ToolResult r = RunLrc(dir.path(), {"Song.kar", "song.mid"});
+  std::map<std::string, std::string> after = {{"Song.kar", kSong}, {"song.mid", kOther}, {"Song.lrc", EngineLrc(SongFile())}};
+  if (windows) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, "verslab-lrc: song.lrc: already written from Song.kar in this run, left alone\n");
+  } else {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, "");
+    after["song.lrc"] = EngineLrc(OtherSong());
+  }
+  EXPECT_EQ(Listing(dir.path()), after);
+}
+
 // The system's own words for what went wrong, which differ by host.
 TEST(LrcCommandOnPosix, TheSystemSaysWhyAFileFailed) {
   const std::string songLrc = EngineLrc(SongFile());
@@ -715,7 +735,8 @@ TEST(LrcCommandOnPosix, TheLrcHasTheModeOfANewFile) {
 // stops its loop too. SIGKILL, which nothing can catch, leaves nothing
 // either.
 TEST(LrcCommandOnPosix, ABreakInABatchLeavesNoHalfFile) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
+  // Not SIGQUIT, whose core dump an emulator reports on standard error.
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     WriteFile(dir / "a.kar", SongFile());

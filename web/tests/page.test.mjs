@@ -14,6 +14,10 @@ import * as page from './support.mjs';
 // The zip's names are checked as Info-ZIP unpacks them.
 page.requireTool('unzip', 'unzip');
 
+// The formats of the timed lyric as the page offers them, with their
+// extensions.
+const kFormats = [['lrc', '.lrc'], ['srt', '.srt'], ['vtt', '.vtt'], ['ass', '.ass'], ['json', '.json']];
+
 const kTrailer = '\r\n\r\n\r\n                <<<  This text was ripped with VERSLAB.  >>> \r\n\r\n';
 const kMiB = 1024 * 1024;
 
@@ -87,10 +91,13 @@ describe('the page', () => {
     const rip = (name) => page.ripBytes(p, name, readFileSync(join(tableDir, name)));
 
     const wrong = await rip('song.mid');
-    assert.deepEqual({...wrong, lyric: [...wrong.lyric], lrc: [...wrong.lrc]}, {
-      lyricName: null, status: 0, report: '', lyric: [], lyricIsBytes: true, emptyLyric: null,
+    assert.deepEqual({...wrong, lyric: [...wrong.lyric]}, {
+      shownName: 'song.mid', lyricName: null, shownLyricName: null, status: 0, report: '', lyric: [], lyricIsBytes: true,
+      emptyLyric: null, lines: 0, shownLyric: '',
       console: '\r\nPlease wait !\r\n\r\n Please use .KAR extension !!!\r\n\r\n',
-      lrc: [...page.nativeLrc(join(tableDir, 'song.mid'))],
+      timedSource: 'text-events', encoding: 'UTF-8', encodingDetected: false,
+      timed: Object.fromEntries(kFormats.map(([format, extension]) => [format,
+        {extension, name: `song${extension}`, shownName: `song${extension}`, bytes: page.nativeTimed(join(tableDir, 'song.mid'), format)}])),
     });
 
     const cut = await rip('cut.kar');
@@ -127,7 +134,7 @@ describe('the page', () => {
           assertRowIsTheTool(row, native.get(tableFiles[i]), tableFiles[i]);
         });
         const notes = Object.fromEntries(rows.map((r) => [r.name, r.note]));
-        assert.match(notes['no-marks.kar'], /no text event of this file holds a \\ mark/);
+        assert.match(notes['no-marks.kar'], /^No text event of this file holds a \\ mark/);
         assert.match(notes['lyric-events.kar'], /lyric events \(meta type 05\)/);
         assert.match(notes['mark-only.kar'], /holds no words/);
         assert.equal(notes['song.kar'], '');
@@ -163,7 +170,7 @@ describe('the page', () => {
         const rows = await page.listedResults(p, 3);
         rows.forEach((row, i) => assertRowIsTheTool(row, want[i], String(i)));
 
-        await p.click('#list > li:nth-child(3) a.download');
+        await page.clickAtRest(p, '#list > li:nth-child(3) a.download');
         assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('song.txt'))), want[2].lyric);
         const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
         assert.deepEqual(Object.keys(zip), ['song.txt', 'typical.txt', 'song (2).txt']);
@@ -256,7 +263,7 @@ describe('the page', () => {
     await page.pickFiles(p, names.map((name) => join(dir, name)));
     const rows = await page.listedResults(p, 50);
     rows.forEach((row, i) => assertRowIsTheTool(row, want.get(names[i]), names[i]));
-    assert.match(await p.$eval('#summary', (e) => e.textContent), /^50 files · 50 lyric files$/);
+    assert.match(await p.$eval('#summary', (e) => e.textContent), /^50 files · 50 lyric files \(\.txt\) · 50 timed lyrics$/);
     const zip = zipKinds(await downloadZip(p, downloads)).lyrics;
     assert.equal(Object.keys(zip).length, 50);
     for (const name of names) assert.deepEqual(zip[want.get(name).lyricName], want.get(name).lyric, name);
@@ -342,12 +349,15 @@ describe('the page', () => {
 
   test('a screenshot of the page with a few results', async () => {
     const {page: p, errors} = await page.openPage(browser, server.url);
-    await p.setViewport({width: 900, height: 900});
+    // Tall enough for every card: one out of sight is not drawn for the picture.
+    await p.setViewport({width: 900, height: 2600});
     await p.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'light'}]);
     await page.pickFiles(p, ['twinkle.kar', 'cut.kar', 'song.mid'].map((name) => join(tableDir, name)));
     await page.listedResults(p, 3);
     await page.pickFiles(p, [join(tableDir, 'lyric-events.kar')]);
     await page.listedResults(p, 4);
+    // What it makes, said before anything is dropped.
+    assert.match(await p.$eval('header', (e) => e.textContent), /\(\.txt\).*\(\.lrc\)/s);
     const path = join(page.makeDir(join(page.pageDir, 'test-output')), 'page.png');
     await p.screenshot({path, fullPage: true});
     assert.ok(statSync(path).size > 10_000);
@@ -448,12 +458,13 @@ describe('the page under load and hostile input', () => {
         t.diagnostic(`10,000 files in ${seconds.toFixed(1)} s; longest gap ${longest.toFixed(0)} ms over ` +
             `${beats.length} beats; before the page saw the files, ${page.longestGap(beats).toFixed(0)} ms`);
         assert.ok(longest < 100, `${longest} ms`);
-        assert.equal(await p.$eval('#summary', (e) => e.textContent), '10,000 files · 10,000 lyric files');
+        assert.equal(await p.$eval('#summary', (e) => e.textContent), '10,000 files · 10,000 lyric files (.txt) · 10,000 timed lyrics');
 
         // One page of cards at a time, in the order picked.
         const shown = () => p.$$eval('#list > li', (rows) => rows.map((li) => [li.dataset.state, li.querySelector('.name').textContent]));
         assert.deepEqual(await shown(), names.slice(0, 500).map((name) => ['done', name]));
         assert.equal(await p.$eval('#page-range', (e) => e.textContent), 'Files 1–500 of 10,000');
+        assert.equal(await p.$eval('#pages', (e) => e.checkVisibility()), true);
         await page.clickAtRest(p, '#next');
         await p.waitForFunction((first) => document.querySelectorAll('#list > li[data-state="done"]').length === 500 &&
             document.querySelector('#list > li .name').textContent === first, {polling: 50}, names[500]);
@@ -481,8 +492,8 @@ describe('the page under load and hostile input', () => {
       assert.deepEqual(got.lyric, want.lyric, String(length));
     }
     const after = await page.ripBytes(p, 'song.kar', song);
-    assert.deepEqual({...after, lyricIsBytes: undefined, emptyLyric: undefined, lrc: undefined},
-        {...want, lyricIsBytes: undefined, emptyLyric: undefined, lrc: undefined});
+    const {status, report, console, lyricName, lyric} = after;
+    assert.deepEqual({status, report, console, lyricName, lyric}, want);
     assert.deepEqual(errors, []);
     await p.close();
   });
@@ -496,14 +507,14 @@ describe('the page under load and hostile input', () => {
     await p.evaluate(() => {
       document.getElementById('verslab-worker').textContent += `
         const faultOn = (engine) => {
-          const run = engine._VerslabRun;
-          engine._VerslabRun = (name, size) => {
-            if (engine.UTF8ToString(name) === 'fault.kar') {
+          const run = engine._VerslabRip;
+          engine._VerslabRip = (name, nameSize, size) => {
+            if (engine.UTF8ToString(name, nameSize) === 'fault.kar') {
               engine.HEAPU8.fill(0xA5);
-              return run(engine.HEAPU8.length + 4096, size);
+              return run(engine.HEAPU8.length + 4096, nameSize, size);
             }
             try {
-              return run(name, size);
+              return run(name, nameSize, size);
             } finally {
               faultOn(engine);
             }
@@ -532,7 +543,7 @@ describe('the page under load and hostile input', () => {
     assert.match(lyric, /^VERSLAB's engine failed on this file/);
     const after = await page.ripBytes(p, 'song.kar', song);
     assert.deepEqual(after.lyric, songLyric());
-    assert.equal(await p.$eval('#summary', (e) => e.textContent), '4 files · 2 lyric files · 2 stopped with an error');
+    assert.equal(await p.$eval('#summary', (e) => e.textContent), '4 files · 2 lyric files (.txt) · 2 timed lyrics · 2 stopped with an error');
     await p.close();
   });
 
@@ -629,21 +640,23 @@ describe('the page under load and hostile input', () => {
       assert.doesNotMatch(card.text, /[\u0000-\u0009\u000b-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/, shown[i]);
     });
     const lyricName = (i) => `${shown[i].slice(0, -3)}txt`;
-    // The download takes the safe name, whose refused characters are _.
-    const saved = ['evil<202E>txt.txt', 'ctl___.txt', 'c1__.txt', lyricName(3)];
+    // The download takes the safe name, in which a character that turns
+    // text about is _ as refused ones are: saved, it would show as another.
+    const saved = ['evil_txt.txt', 'ctl___.txt', 'c1__.txt', lyricName(3)];
     const lrc = (name) => name.replace(/txt$/, 'lrc');
     for (const i of [0, 1, 2, 3]) {
       assert.deepEqual(cards[i].held, [[lyricName(i)], [lyricName(i)], [saved[i]], [lrc(saved[i])]], shown[i]);
     }
     // The wrong extension's card: no lyric file, the .lrc alone.
-    assert.deepEqual(cards[4].held, [[], [], ['gone<2067>.lrc']]);
+    assert.deepEqual(cards[4].held, [['gone<2067>.lrc'], [], ['gone_.lrc']]);
     assert.deepEqual(errors, []);
     await p.close();
   });
 });
 
 describe('what a user expects of the list', () => {
-  test('the summary counts the lyric files of finished runs; an empty lyric\'s heading is amber; whole lyrics open at any count',
+  test('the summary counts each kind of file; an empty lyric\'s heading is amber and names the .lrc that has its words; ' +
+      'whole lyrics open at any count', 
       async () => {
         const {page: p, errors} = await page.openPage(browser, server.url);
         const picked = ['song.kar', 'cut.kar', 'empty.kar', 'no-marks.kar', 'song.mid'];
@@ -651,9 +664,12 @@ describe('what a user expects of the list', () => {
         await page.listedResults(p, picked.length);
         await page.pickFiles(p, [join(tableDir, 'twinkle.kar')]);
         await page.listedResults(p, picked.length + 1);
-        // empty.kar and cut.kar stop with 100, leaving 0 and 256 bytes.
+        // empty.kar and cut.kar stop with 100, leaving 0 and 256 bytes;
+        // empty.kar alone has no timed words.
         assert.equal(await p.$eval('#summary', (e) => e.textContent),
-            '6 files · 3 lyric files · 2 stopped with an error · 1 with no lyric file');
+            '6 files · 3 lyric files (.txt) · 5 timed lyrics · 2 stopped with an error · 1 with no lyric file');
+        // One page of files: no pager.
+        assert.equal(await p.$eval('#pages', (e) => e.checkVisibility()), false);
         const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
           outcome: li.querySelector('.outcome').className,
           heading: li.querySelector('.outcome').textContent,
@@ -663,8 +679,9 @@ describe('what a user expects of the list', () => {
           {outcome: 'outcome ok', heading: `song.txt, ${native.get('song.kar').lyric.length} bytes`, open: true},
           {outcome: 'outcome failed', heading: 'Stopped with error 100: cut.txt keeps 256 bytes, as the console tool leaves it', open: false},
           {outcome: 'outcome failed', heading: 'Stopped with error 100: empty.txt keeps 0 bytes, as the console tool leaves it', open: null},
-          {outcome: 'outcome warn', heading: `no-marks.txt, ${kTrailer.length} bytes: the lyric is empty`, open: false},
-          {outcome: 'outcome warn', heading: 'No lyric file', open: null},
+          {outcome: 'outcome warn', open: false, heading: `no-marks.txt, ${kTrailer.length} bytes: no words in it, ` +
+              'but no-marks.lrc has them, from the text events of the track with the most / marks'},
+          {outcome: 'outcome warn', heading: 'No lyric file (.txt), but song.lrc has the words', open: null},
           {outcome: 'outcome ok', heading: `twinkle.txt, ${native.get('twinkle.kar').lyric.length} bytes`, open: true},
         ]);
         assert.deepEqual(errors, []);
@@ -682,7 +699,7 @@ describe('what a user expects of the list', () => {
     assert.deepEqual(rows.map((r) => r.name), ['song.kar', 'typical.kar']);
     assert.equal(await p.$eval('#list > li .again', (e) => e.textContent),
         'Picked 2 times: the same file, the same lyric each time.');
-    assert.equal(await p.$eval('#summary', (e) => e.textContent), '2 files · 2 lyric files');
+    assert.equal(await p.$eval('#summary', (e) => e.textContent), '2 files · 2 lyric files (.txt) · 2 timed lyrics');
     assert.deepEqual(Object.keys(await downloadZip(p, downloads)), ['song.txt', 'song.lrc', 'typical.txt', 'typical.lrc']);
     assert.deepEqual(errors, []);
     await p.close();
@@ -713,7 +730,7 @@ describe('what a user expects of the list', () => {
           const [row] = await page.listedResults(p, 1);
           assertRowIsTheTool(row, want, 'long-lyric.kar');
           assert.equal(await p.$eval('#list > li summary', (e) => e.textContent),
-              `Lyric, ${lines.toLocaleString('en')} lines`);
+              `Lyric (.txt), ${lines.toLocaleString('en')} lines`);
           assert.equal(row.lines.length, 1001);
           assert.equal(row.lines[0], `Line 1 of a long lyric, ${'.'.repeat(46)}`);
           assert.equal(row.lines[499], `Line 500 of a long lyric, ${'.'.repeat(44)}`);
@@ -730,7 +747,8 @@ describe('what a user expects of the list', () => {
 });
 
 describe('the timed lyric', () => {
-  test('verslabRip\'s lrc is the timed-lyric engine\'s .lrc for every table file; cards show the timed lines; the zip holds both kinds',
+  test('verslabRip\'s timed lyric is the timed-lyric engine\'s in every format for every table file; cards show the timed lines; ' +
+      'the zip holds both kinds',
       async () => {
         const {page: p, errors} = await page.openPage(browser, server.url);
         const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'timed')));
@@ -739,10 +757,12 @@ describe('the timed lyric', () => {
           const got = await p.evaluate(async (name, base64) => {
             const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
             const r = await window.verslabRip(new File([bytes], name));
-            return {isBytes: r.lrc instanceof Uint8Array, lrc: [...r.lrc]};
+            return Object.entries(r.timed).map(([format, file]) => [format, file.bytes instanceof Uint8Array, [...file.bytes]]);
           }, name, readFileSync(join(tableDir, name)).toString('base64'));
-          assert.ok(got.isBytes, name);
-          assert.deepEqual(new Uint8Array(got.lrc), lrcs.get(name), name);
+          // Every format or none, as the file has words or not.
+          const want = lrcs.get(name).length === 0 ? [] : kFormats.map(([format]) => [format, true,
+            [...page.nativeTimed(join(tableDir, name), format)]]);
+          assert.deepEqual(got, want, name);
         }
         const twinkle = Buffer.from(lrcs.get('twinkle.kar')).toString('utf8');
         assert.match(twinkle, /^\[\d\d:\d\d\.\d\d\]Twinkle, twinkle, little star,$/m);
@@ -753,26 +773,63 @@ describe('the timed lyric', () => {
         await page.listedResults(p, picked.length);
         const cards = await p.$$eval('#list > li', (all) => all.map((li) => ({
           timed: [...li.querySelectorAll('.timed .line')].map((e) => e.textContent),
-          open: li.querySelector('.timed')?.open ?? null,
+          // In sight as the card is laid out, with nothing to open first.
+          seen: [...li.querySelectorAll('.timed .line')].every((e) => e.checkVisibility() && e.getClientRects().length > 0),
+          outcome: li.querySelector('.outcome').textContent,
           note: li.querySelector('.note')?.textContent ?? '',
           downloads: [...li.querySelectorAll('a.download')].map((a) => a.getAttribute('download')),
         })));
         const lines = (name) => Buffer.from(lrcs.get(name)).toString('utf8').split('\n').slice(0, -1);
-        assert.deepEqual(cards[0], {timed: lines('twinkle.kar'), open: false, note: '', downloads: ['twinkle.txt', 'twinkle.lrc']});
+        assert.deepEqual(cards[0], {timed: lines('twinkle.kar'), seen: true, note: '', downloads: ['twinkle.txt', 'twinkle.lrc'],
+          outcome: `twinkle.txt, ${native.get('twinkle.kar').lyric.length} bytes`});
         assert.deepEqual(cards[1].timed, lines('lyric-events.kar'));
-        assert.equal(cards[1].open, true);
-        assert.match(cards[1].note, /lyric events \(meta type 05\).* The \.lrc file below has words, from its lyric events\.$/);
-        assert.deepEqual(cards[2], {timed: [], open: null, note: '', downloads: ['empty.txt']});
+        assert.equal(cards[1].seen, true);
+        assert.equal(cards[1].outcome, `lyric-events.txt, ${kTrailer.length} bytes: no words in it, but lyric-events.lrc has them, ` +
+            'from its lyric events');
+        assert.match(cards[1].note, /^The words of this file are in lyric events \(meta type 05\)/);
+        assert.deepEqual(cards[2], {timed: [], seen: true, note: '', downloads: ['empty.txt'],
+          outcome: 'Stopped with error 100: empty.txt keeps 0 bytes, as the console tool leaves it'});
         // No lyric file for a .mid, but its words have their times.
         assert.deepEqual(cards[3].downloads, ['song.lrc']);
 
-        await p.click('#list > li:nth-child(1) a.download.lrc');
+        await page.clickAtRest(p, '#list > li:nth-child(1) a.download.timed');
         assert.deepEqual(new Uint8Array(readFileSync(await downloads.next('twinkle.lrc'))), lrcs.get('twinkle.kar'));
         const zip = zipKinds(await downloadZip(p, downloads));
         assert.deepEqual(Object.keys(zip.lyrics), ['twinkle.txt', 'lyric-events.txt', 'empty.txt']);
         assert.deepEqual(zip.lrcs, {
           'twinkle.lrc': lrcs.get('twinkle.kar'), 'lyric-events.lrc': lrcs.get('lyric-events.kar'), 'song.lrc': lrcs.get('song.mid'),
         });
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+
+  test('a card offers its timed lyric in every format; "Download all" takes the lyric files and the timed ones in the format chosen',
+      async () => {
+        const {page: p, errors} = await page.openPage(browser, server.url);
+        const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'formats')));
+        // Nothing to choose before a file has timed words.
+        assert.deepEqual(await p.$eval('#timed-format', (e) => [e.disabled, e.options.length]), [true, 0]);
+        await page.pickFiles(p, ['twinkle.kar', 'empty.kar', 'song.mid'].map((name) => join(tableDir, name)));
+        await page.listedResults(p, 3);
+        const twinkle = join(tableDir, 'twinkle.kar');
+        const card = '#list > li:nth-child(1)';
+        for (const choice of [`${card} .timed-download select`, '#timed-format']) {
+          assert.deepEqual(await p.$$eval(`${choice} option`, (all) => all.map((o) => [o.value, o.textContent])), kFormats);
+          assert.equal(await p.$eval(choice, (e) => e.value), 'lrc');
+        }
+        for (const [format, extension] of kFormats) {
+          await p.select(`${card} .timed-download select`, format);
+          const name = `twinkle${extension}`;
+          assert.equal(await p.$eval(`${card} a.download.timed`, (a) => a.getAttribute('download')), name);
+          await page.clickAtRest(p, `${card} a.download.timed`);
+          assert.deepEqual(new Uint8Array(readFileSync(await downloads.next(name))), page.nativeTimed(twinkle, format), name);
+        }
+        await p.select('#timed-format', 'vtt');
+        const zip = await downloadZip(p, downloads);
+        assert.deepEqual(Object.keys(zip), ['twinkle.txt', 'twinkle.vtt', 'empty.txt', 'song.vtt']);
+        assert.deepEqual(zip['twinkle.vtt'], page.nativeTimed(twinkle, 'vtt'));
+        assert.deepEqual(zip['song.vtt'], page.nativeTimed(join(tableDir, 'song.mid'), 'vtt'));
+        assert.deepEqual(zip['twinkle.txt'], native.get('twinkle.kar').lyric);
         assert.deepEqual(errors, []);
         await p.close();
       });

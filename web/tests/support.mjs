@@ -40,13 +40,14 @@ export function makePageFiles(...args) {
   if (run.status !== 0) throw new Error(`make_page_files ${args.join(' ')}: ${run.stderr}`);
 }
 
-// The .lrc text of `file` as the timed-lyric engine's own driver gives it,
-// with the page's rule for words that are not UTF-8: Windows-1252.
-export function nativeLrc(file) {
-  const run = spawnSync(timedDump, ['--lrc', '--encoding', 'windows-1252', file]);
-  if (run.status !== 0) throw new Error(`timed_dump --lrc ${file}: ${run.stderr}`);
+// The timed lyric of `file` in `format` as the timed-lyric engine's own
+// driver gives it, its words' encoding detected as the page detects it.
+export function nativeTimed(file, format = 'lrc') {
+  const run = spawnSync(timedDump, ['--lrc', '--format', format, '--encoding', 'detect', file]);
+  if (run.status !== 0) throw new Error(`timed_dump --lrc --format ${format} ${file}: ${run.stderr}`);
   return new Uint8Array(run.stdout);
 }
+export const nativeLrc = (file) => nativeTimed(file, 'lrc');
 
 // The console tool on a copy of `file` (a file, a folder, or null for none)
 // in a folder of its own, as a user runs it there: with no terminal, its
@@ -168,10 +169,12 @@ export async function ripBytes(page, name, bytes) {
       for (const b of bytes) binary += String.fromCharCode(b);
       return btoa(binary);
     };
-    return {...r, lyric: text(r.lyric), lrc: text(r.lrc), lyricIsBytes: r.lyric instanceof Uint8Array};
+    const timed = Object.fromEntries(Object.entries(r.timed).map(([format, file]) => [format, {...file, bytes: text(file.bytes)}]));
+    return {...r, lyric: text(r.lyric), timed, lyricIsBytes: r.lyric instanceof Uint8Array};
   }, name, Buffer.from(bytes).toString('base64'));
   const bytesOf = (base64) => new Uint8Array(Buffer.from(base64, 'base64'));
-  return {...r, lyric: bytesOf(r.lyric), lrc: bytesOf(r.lrc)};
+  const timed = Object.fromEntries(Object.entries(r.timed).map(([format, file]) => [format, {...file, bytes: bytesOf(file.bytes)}]));
+  return {...r, lyric: bytesOf(r.lyric), timed};
 }
 
 // Downloads of `page` land in `dir`; `next(name)` waits for one to finish.
