@@ -222,6 +222,21 @@ TEST(EveryFileInLines, CutWherePausesSentencesAndLengthSay) {
                                              "lalala end", "¶"}));
 }
 
+// Words without blanks between them are cut between syllables: at a pause,
+// and before 60 characters where they run on.
+TEST(EveryFileInLines, WithoutBlanksBetweenSyllables) {
+  Events words;
+  std::uint32_t tick = 0;
+  for (int i = 0; i < 3; ++i, tick += 96) words.Lyric(tick, "\xE6\x97\xA5\xE6\x9C\xAC");  // 日本
+  tick += 96 * 4;
+  for (int i = 0; i < 35; ++i, tick += 96) words.Lyric(tick, "ab");
+  std::vector<std::size_t> syllables;
+  for (const std::string& line : SungLines(KarFile({words.Chunk()}))) {
+    syllables.push_back(static_cast<std::size_t>(std::count(line.begin(), line.end(), '@')));
+  }
+  EXPECT_EQ(syllables, (std::vector<std::size_t>{3, 30, 5, 1}));
+}
+
 // Lines of words a file marks itself are never cut.
 TEST(EveryFileInLines, OnlyWhereTheWordsHoldNoLineEnd) {
   TrackBuilder track;
