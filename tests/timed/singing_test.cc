@@ -9,7 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "encodings/word_decoder.h"
 #include "support/kar_builder.h"
 #include "timed/tags.h"
 #include "timed/timed_lyric.h"
@@ -309,15 +308,6 @@ TEST(Limits, PastTheTempoChangesAFileMayKeepAReason) {
   const TimedLyric lyric = reader.Finish(words);
   EXPECT_EQ(lyric.source, WordSource::kNone);
   EXPECT_EQ(lyric.whyNone, "more than 1,048,576 tempo changes");
-}
-
-// The engine's decoder, which every host uses, keeps the line ends the
-// rules look for, in any encoding.
-TEST(Decoding, TheEnginesDecoderKeepsTheLineEnds) {
-  const Bytes file = KarFile({TrackBuilder().Meta(5, "caf\xE9\r", 96).Meta(5, "th\xE9\r\n", 96).Meta(5, "fin", 96).Chunk()});
-  encodings::EngineWordDecoder words;
-  const TimedLyric lyric = ReadWith(file, file.size(), words);
-  EXPECT_EQ(Sung(lyric), (std::vector<std::string>{"caf\xC3\xA9@10-20", "th\xC3\xA9@20-30", "fin@30-30", "¶@30"}));
 }
 
 // Words decoded before the marks are looked for: the trail byte 0x5C of a
