@@ -14,6 +14,8 @@ install debootstrap git
 
 mirror=${VERSLAB_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 fresh=$(mktemp -d /tmp/verslab-fresh-XXXXXX)
+# The system's root, as every user reaches it.
+chmod 0755 "$fresh"
 mounts=()
 cleanup() {
   local i
@@ -54,7 +56,7 @@ log=$fresh.steps.log
 if ! chroot "$fresh" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   DEBIAN_FRONTEND=noninteractive CXXFLAGS="${CXXFLAGS:-}" \
   bash -euxo pipefail -c "cd ~/verslab; $steps" </dev/null >"$log" 2>&1; then
-  tail -n 60 "$log"; rm -f "$log"; echo "a step of the README failed in a fresh Debian"; exit 1
+  tail -n 150 "$log"; rm -f "$log"; echo "a step of the README failed in a fresh Debian"; exit 1
 fi
 grep -E '^\+ |tests passed|Not found|not found' "$log" || true
 rm -f "$log"

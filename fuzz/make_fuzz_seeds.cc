@@ -12,6 +12,15 @@ namespace {
 
 using namespace verslab::testing;
 
+// type:4 len:4 (little-endian) data, padded to an even length.
+Bytes RiffChunk(const char* type, const Bytes& data) {
+  Bytes out = BytesOf(type);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(data.size() >> shift));
+  out.insert(out.end(), data.begin(), data.end());
+  if (data.size() % 2 == 1) out.push_back(0);
+  return out;
+}
+
 std::vector<std::pair<std::string, Bytes>> Seeds() {
   const Bytes info = TrackBuilder().Text("@KMIDI KARAOKE FILE").Text("@TSeed").Chunk();
   const Bytes lyric = TrackBuilder()
@@ -53,6 +62,15 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
                                           .Chunk()})},
       {"slashes-only", KarFile({TrackBuilder().Text("Hel").Text("lo/", 96).Text("world", 96).Chunk()})},
       {"format-2", KarFile({TrackBuilder().Raw(tempo).Text("\\a", 96).Chunk(), lyric}, 2)},
+      // Notes in and out of running status after deltas of every length,
+      // and a RIFF wrapping with a chunk before its data.
+      {"notes", KarFile({TrackBuilder()
+                             .Raw({0x81, 0x00, 0x91, 0x3C, 0x64, 0xFF, 0x7F, 0x3C, 0x00, 0x81, 0x80, 0x00, 0xC1,
+                                   0x05, 0x81, 0x80, 0x80, 0x00, 0x05, 0x00, 0x81, 0x3E, 0x40})
+                             .Text("\\a/b")
+                             .Chunk()})},
+      {"riff", RiffChunk("RIFF", Concat({BytesOf("RMID"), RiffChunk("DISP", BytesOf("odd")),
+                                         RiffChunk("data", KarFile({info, lyric}))}))},
   };
 }
 

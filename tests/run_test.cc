@@ -224,6 +224,30 @@ TEST(Run, TheLyricFileIsWholeOnSuccessAndKeepsItsBlocksOnAFailure) {
   EXPECT_EQ(full.Lyric(), std::string(128, 'a'));
 }
 
+// The lyric track, for a host whose end returns: the track of the latest
+// backslash once the scan ran to its end, whatever the closes gave.
+TEST(Run, SaysTheLyricTrackOfAScanThatRanToItsEnd) {
+  const Bytes noMarks = KarFile({TrackBuilder().Text("@KTest").Chunk(), TrackBuilder().Text("Hello").Chunk()});
+  const Bytes third = KarFile({TrackBuilder().Text("\\A").Chunk(), TrackBuilder().Chunk(),
+                               TrackBuilder().Text("\\B").Chunk()});
+  const struct {
+    std::string what;
+    HostSetup setup;
+    std::uint16_t lyricTrack;
+  } cases[] = {
+      {"the song's second track", {}, 2},
+      {"the latest backslash's", {.input = third}, 3},
+      {"no backslash", {.input = noMarks}, 0},
+      {"a failed close after the scan", {.lyricClose = 5}, 2},
+      {"a scan that failed", {.failingRead = 1, .readError = 161}, 0},
+      {"no input", {.input = std::nullopt}, 0},
+  };
+  for (const auto& c : cases) {
+    FakeHost host(c.setup);
+    EXPECT_EQ(verslab::Run(host).lyricTrack, c.lyricTrack) << c.what;
+  }
+}
+
 // The break key during any console write: the run stops after that write,
 // drops the keys typed ahead and shows "^C" before the colour comes back,
 // with status 255.

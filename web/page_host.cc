@@ -79,10 +79,10 @@ AfterWrite PageHost::WriteConsole(std::span<const std::string_view> pieces) {
   return AfterWrite::kGoOn;  // the page has no break key
 }
 
-EmptyLyric PageHost::WhyEmpty() const {
+EmptyLyric PageHost::WhyEmpty(std::uint16_t lyricTrack) const {
   // Nothing before the trailer block of a lyric that ran to its end.
   if (status_ != 0 || !lyricFile_ || lyric_.Stored() != TrailerBlockSize) return EmptyLyric::kNotEmpty;
-  return lyricTrack_ > 0            ? EmptyLyric::kNoWords
+  return lyricTrack > 0             ? EmptyLyric::kNoWords
          : input_.SawLyricEvent() ? EmptyLyric::kLyricEventsOnly
                                   : EmptyLyric::kNoMarks;
 }

@@ -90,7 +90,6 @@ class PageHost final : public Host {
   void DropTypedAhead() override {}
   void WriteReport(std::string_view line) override { report_ = line; }
   void EndProcess(int status) override { status_ = status; }
-  void Scanned(std::uint16_t lyricTrack) override { lyricTrack_ = lyricTrack; }
 
   // Whether the file can be read: the run opens it only when its name
   // passes the extension test, and the timed lyric reads it whatever its name.
@@ -101,7 +100,8 @@ class PageHost final : public Host {
   // Null when the console tool would leave no lyric file.
   const std::string* LyricName() const { return lyricFile_ ? &lyricName_ : nullptr; }
   const PageLyric& Lyric() const { return lyric_; }
-  EmptyLyric WhyEmpty() const;
+  // `lyricTrack` as the run found it.
+  EmptyLyric WhyEmpty(std::uint16_t lyricTrack) const;
 
  private:
   std::string name_;
@@ -111,7 +111,6 @@ class PageHost final : public Host {
   bool opened_ = false;
   std::string lyricName_;
   bool lyricFile_ = false;
-  std::uint16_t lyricTrack_ = 0;
   std::string console_;
   std::string report_;
   int status_ = 0;

@@ -148,7 +148,7 @@ std::string_view Stem(std::string_view name) { return name.substr(0, name.rfind(
 void Rip(std::string name, std::uint64_t size, std::optional<encodings::Encoding> named) {
   TimedTap timed;
   PageHost host(name, size, timed);
-  Run(host);
+  const RunFacts facts = Run(host);
   // The timed lyric reads on where the run stopped short of what it needs.
   if (host.Readable() && timed.WantsMore()) {
     const auto block = std::make_unique<std::uint8_t[]>(BufferSize);
@@ -179,7 +179,7 @@ void Rip(std::string name, std::uint64_t size, std::optional<encodings::Encoding
   } else {
     Put("shownLyricName", Shown(*host.LyricName()));
   }
-  Put("emptyLyric", NameOf(host.WhyEmpty()));
+  Put("emptyLyric", NameOf(host.WhyEmpty(facts.lyricTrack)));
   const PageLyric& lyricFile = host.Lyric();
   PutNumber("lines", static_cast<double>(lyricFile.Lines()));
   // The lyric's text in the timed words' encoding, or, where they gave none

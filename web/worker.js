@@ -147,9 +147,19 @@ class SliceReader {
   }
 }
 
+// A new engine, and the page told the names of the encodings it reads.
+async function startEngine() {
+  const made = await createVerslabEngine();
+  made.host = {result: {encodings: []}};
+  made._VerslabEncodings();
+  postMessage({encodings: made.host.result.encodings});
+  made.host = null;
+  return made;
+}
+
 // `encoding`: the name of the one the words are in, or undefined to detect it.
 async function rip(id, file, early, encoding) {
-  const current = await (engine ??= createVerslabEngine());
+  const current = await (engine ??= startEngine());
   const lyric = new Collector();
   let lastProgress = 0;
   const reader = new SliceReader(file, early === null ? undefined : await early, (position) => {

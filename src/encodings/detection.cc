@@ -109,8 +109,8 @@ char32_t Fold(char32_t c) {
 }
 
 // Costs, in the model's units (-4 log2 of a share).
-constexpr long kUnseenCharacter = 90;   // about one in six million
-constexpr long kUnseenPairPenalty = 16; // a pair never seen beside its characters
+constexpr long kUnseenCharacter = 90;   // about one in six million (make_language_model.py's too)
+constexpr long kUnseenPairPenalty = 16; // a pair never seen beside its characters (the same)
 constexpr long kUndecodable = 400;      // an undecodable byte or a control: rarer than any letter
 
 std::u32string CodePoints(Encoding encoding, std::string_view bytes) {
@@ -177,49 +177,109 @@ std::vector<long> AsciiCosts(std::string_view sample) {
   std::u32string ascii;
   for (const char c : sample) ascii.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : U' ');
   const std::u32string folded = Folded(ascii);
+  const auto index = [](char32_t c) { return c == ' ' ? 0u : static_cast<unsigned>(c - 'a' + 1); };
+  std::vector<long> counts(27 * 27, 0);
+  for (std::size_t i = 1; i < folded.size(); ++i) {
+    if (folded[i - 1] == ' ' && folded[i] == ' ') continue;
+    ++counts[index(folded[i - 1]) * 27 + index(folded[i])];
+  }
   std::vector<long> costs(model::kLanguageCount, 0);
   for (unsigned language = 0; language < model::kLanguageCount; ++language) {
-    for (std::size_t i = 1; i < folded.size(); ++i) {
-      if (folded[i - 1] == ' ' && folded[i] == ' ') continue;
-      costs[language] += PairCost(language, folded[i - 1], folded[i]);
-    }
+    const std::uint16_t* pairs = model::kAsciiPairs[language];
+    for (unsigned k = 0; k < 27 * 27; ++k) costs[language] += counts[k] * pairs[k];
   }
   return costs;
 }
 
-// The cost of the text at the best of the languages: its ASCII letters'
+// What a reading's characters beyond ASCII are, counted: each character
+// alone, each pair of neighbours with one of them beyond ASCII, and the
+// undecodable ones. Scores made from it cost a look-up for each distinct
+// character or pair, not for each one.
+struct Profile {
+  std::vector<std::pair<char32_t, long>> characters;
+  std::vector<std::pair<std::uint64_t, long>> pairs;
+  long undecodable = 0;
+};
+
+template <typename Key>
+std::vector<std::pair<Key, long>> Counted(std::vector<Key> keys) {
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::pair<Key, long>> counted;
+  for (const Key k : keys) {
+    if (!counted.empty() && counted.back().first == k) {
+      ++counted.back().second;
+    } else {
+      counted.emplace_back(k, 1);
+    }
+  }
+  return counted;
+}
+
+Profile ProfileOf(const std::u32string& text) {
+  const std::u32string folded = Folded(text);
+  std::vector<char32_t> characters;
+  std::vector<std::uint64_t> pairs;
+  Profile profile;
+  for (std::size_t i = 1; i < folded.size(); ++i) {
+    const char32_t a = folded[i - 1], b = folded[i];
+    if (b >= 0x80 && b != 0xFFFD) characters.push_back(b);
+    if (a < 0x80 && b < 0x80) continue;
+    if (b == 0xFFFD) {
+      ++profile.undecodable;
+    } else if (a != 0xFFFD) {
+      pairs.push_back(static_cast<std::uint64_t>(a) << 32 | b);
+    }
+  }
+  profile.characters = Counted(std::move(characters));
+  profile.pairs = Counted(std::move(pairs));
+  return profile;
+}
+
+// The languages the pairs are weighed in: the likeliest few by their
+// characters alone, and only those near the likeliest (within an eighth,
+// or 200): the others do not win on their pairs.
+constexpr std::size_t kLanguagesWeighed = 4;
+
+bool Near(long cost, long best) { return cost <= best + std::max(200L, best / 8); }
+
+// The cost of a reading at the best of the languages: its ASCII letters'
 // cost in the language, and the characters beyond ASCII with their
 // neighbours, which are all that the encodings of one script read
 // differently.
 long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
-  const std::u32string folded = Folded(text);
-  long best = std::numeric_limits<long>::max();
+  const Profile profile = ProfileOf(text);
+  std::vector<std::pair<long, unsigned>> alone;
   for (unsigned language = 0; language < model::kLanguageCount; ++language) {
     long cost = asciiCosts[language];
-    for (std::size_t i = 1; i < folded.size() && cost < best; ++i) {
-      const char32_t a = folded[i - 1], b = folded[i];
-      if (a < 0x80 && b < 0x80) continue;
-      if (b == 0xFFFD) {
-        cost += kUndecodable;
-        continue;
-      }
-      if (a == 0xFFFD) continue;
-      cost += PairCost(language, a, b);
+    for (const auto& [c, n] : profile.characters) cost += n * CharacterCost(language, c);
+    alone.emplace_back(cost, language);
+  }
+  const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
+  std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
+  long best = std::numeric_limits<long>::max();
+  for (std::size_t k = 0; k < weighed && Near(alone[k].first, alone[0].first); ++k) {
+    const unsigned language = alone[k].second;
+    long cost = asciiCosts[language] + profile.undecodable * kUndecodable;
+    for (const auto& [key, n] : profile.pairs) {
+      cost += n * PairCost(language, static_cast<char32_t>(key >> 32), static_cast<char32_t>(key & 0xFFFFFFFF));
+      if (cost >= best) break;
     }
     best = std::min(best, cost);
   }
   return best;
 }
 
-// The statistics look at this much of the words at most: enough to know,
-// and a bound on the time a song of megabytes takes.
+// The statistics look at this much of the words at most, libuchardet at an
+// eighth of it: a bound on the time a song of megabytes takes. Less loses
+// songs whose telling letters come late (2 KiB lost 2 of the 336 labelled
+// songs).
 constexpr std::size_t kStatisticsSample = 16 * 1024;
 
-std::string_view Head(std::string_view sample) {
-  if (sample.size() <= kStatisticsSample) return sample;
-  std::size_t end = kStatisticsSample;
+std::string_view Head(std::string_view sample, std::size_t size = kStatisticsSample) {
+  if (sample.size() <= size) return sample;
+  std::size_t end = size;
   // Cut at a blank or a line's end, not inside a character.
-  while (end > kStatisticsSample / 2 && sample[end] != ' ' && sample[end] != '\r' && sample[end] != '\n') --end;
+  while (end > size / 2 && sample[end] != ' ' && sample[end] != '\r' && sample[end] != '\n') --end;
   return sample.substr(0, end);
 }
 
@@ -231,38 +291,82 @@ constexpr long kEastAsianLikely = 60;
 // a near tie goes to the likelier.
 constexpr long kRankCost = 4;
 
+// What a reading's characters alone cost at the best of the languages: a
+// first look, cheaper than the pairs, to leave out the readings that are
+// far from words.
+// `byteCounts`: how often each byte comes in the words; every candidate of
+// the statistics is a single-byte encoding, so a byte is a character.
+long CharactersCost(Encoding encoding, const std::array<long, 256>& byteCounts, const std::vector<long>& asciiCosts) {
+  std::vector<std::pair<char32_t, long>> counted;
+  for (unsigned b = 0x80; b < 0x100; ++b) {
+    if (byteCounts[b] == 0) continue;
+    const std::u32string c = CodePoints(encoding, std::string(1, static_cast<char>(b)));
+    const char32_t folded = IsBad(c[0]) ? 0xFFFD : Fold(c[0]);
+    const auto at = std::find_if(counted.begin(), counted.end(), [&](const auto& e) { return e.first == folded; });
+    if (at != counted.end()) {
+      at->second += byteCounts[b];
+    } else {
+      counted.emplace_back(folded, byteCounts[b]);
+    }
+  }
+  long best = std::numeric_limits<long>::max();
+  for (unsigned language = 0; language < model::kLanguageCount; ++language) {
+    long cost = asciiCosts[language];
+    for (const auto& [c, n] : counted) cost += n * (c == 0xFFFD ? kUndecodable : CharacterCost(language, c));
+    best = std::min(best, cost);
+  }
+  return best;
+}
+
+// The readings weighed by their pairs: the likeliest few by their
+// characters alone, near the likeliest as the languages are.
+constexpr std::size_t kReadingsWeighed = 4;
+
 Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sample) {
   sample = Head(sample);
   const std::vector<long> ascii = AsciiCosts(sample);
-  Encoding best = candidates.front();
-  long bestCost = std::numeric_limits<long>::max();
-  long rank = 0;
-  for (const Encoding candidate : candidates) {
-    const long cost = TextCost(CodePoints(candidate, sample), ascii) + kRankCost * rank++;
-    if (cost < bestCost) {
-      bestCost = cost;
-      best = candidate;
-    }
+  struct Reading {
+    long cost;
+    std::size_t rank;
+    Encoding encoding;
+  };
+  std::vector<Reading> readings;
+  std::array<long, 256> byteCounts{};
+  for (const char c : sample) ++byteCounts[static_cast<unsigned char>(c)];
+  for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
+    readings.push_back({CharactersCost(candidates[rank], byteCounts, ascii), rank, candidates[rank]});
   }
-  return best;
+  const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
+  std::sort(readings.begin(), readings.end(), byCost);
+  std::size_t weighed = 1;
+  while (weighed < std::min(kReadingsWeighed, readings.size()) && Near(readings[weighed].cost, readings[0].cost)) {
+    ++weighed;
+  }
+  readings.resize(weighed);
+  for (Reading& r : readings) {
+    r.cost = TextCost(CodePoints(r.encoding, sample), ascii) + kRankCost * static_cast<long>(r.rank);
+  }
+  return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }
 
 // What the characters beyond ASCII of an East Asian reading cost, each, in
 // the likeliest of its languages.
 long EastAsianCost(Encoding encoding, std::string_view sample) {
-  const std::u32string text = CodePoints(encoding, Head(sample));
+  std::vector<char32_t> beyond;
+  for (const char32_t c : CodePoints(encoding, Head(sample))) {
+    if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : c);
+  }
+  if (beyond.empty()) return 0;
+  const long count = static_cast<long>(beyond.size());
+  const auto counted = Counted(std::move(beyond));
   long best = std::numeric_limits<long>::max();
   for (unsigned language = model::kLanguageCount; language < model::kLanguageCount + model::kEastAsianCount;
        ++language) {
-    long cost = 0, count = 0;
-    for (const char32_t c : text) {
-      if (c < 0x80) continue;
-      cost += IsBad(c) ? kUndecodable : CharacterCost(language, c);
-      ++count;
-    }
-    if (count > 0) best = std::min(best, cost / count);
+    long cost = 0;
+    for (const auto& [c, n] : counted) cost += n * (c == 0xFFFD ? kUndecodable : CharacterCost(language, c));
+    best = std::min(best, cost / count);
   }
-  return best == std::numeric_limits<long>::max() ? 0 : best;
+  return best;
 }
 
 // East Asian encodings are told apart by which reads the bytes whole, then
@@ -370,7 +474,7 @@ Detection Detect(std::string_view sample) {
   if (sample.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) return {Encoding::kUtf16Le, false};
   if (sample.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) return {Encoding::kUtf16Be, false};
   if (IsValidUtf8(sample)) return {Encoding::kUtf8, false};
-  const std::string_view answer = UchardetAnswer(sample);
+  const std::string_view answer = UchardetAnswer(Head(sample, kStatisticsSample / 8));
   Script script = Script::kUnicode;  // none named: every single-byte encoding is a candidate
   for (const Answer& known : kAnswers) {
     if (known.name == answer) script = known.script;
@@ -378,9 +482,13 @@ Detection Detect(std::string_view sample) {
   if (IsEastAsian(script)) return {Narrowest(ByDecoding(answer, script, sample), sample), true};
   // Short East Asian words can mislead the detector into a single-byte
   // answer: a reading that holds whole as the characters of a language wins.
-  const Encoding eastAsian = ByDecoding(answer, Script::kJapanese, sample);
-  if (CountUndecodable(eastAsian, sample) == 0 && EastAsianCost(eastAsian, sample) <= kEastAsianLikely) {
-    return {Narrowest(eastAsian, sample), true};
+  const bool holdsWhole = std::any_of(std::begin(kEastAsian), std::end(kEastAsian),
+                                     [&](Encoding e) { return CountUndecodable(e, sample) == 0; });
+  if (holdsWhole) {
+    const Encoding eastAsian = ByDecoding(answer, Script::kJapanese, sample);
+    if (CountUndecodable(eastAsian, sample) == 0 && EastAsianCost(eastAsian, sample) <= kEastAsianLikely) {
+      return {Narrowest(eastAsian, sample), true};
+    }
   }
   const Encoding single = ByStatistics(CandidatesOf(script), sample);
   return {single, true};

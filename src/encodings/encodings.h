@@ -75,12 +75,16 @@ const EncodingInfo& InfoOf(Encoding);
 // false when none does.
 bool EncodingNamed(std::string_view label, Encoding& found);
 
-// The name or label nearest to `label` (fewest edits), for a message.
+// The name or label nearest to `label` (fewest edits), for a message; empty
+// where none is near (more edits than a third of its letters, or two).
 std::string_view ClosestLabel(std::string_view label);
 
 // Appends `bytes` in `encoding` as UTF-8: each undecodable byte or sequence
 // as U+FFFD, everything else as it is (controls included).
 void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out);
+
+// The same as clean words (AppendCleanUtf8's rules), in one pass.
+void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out);
 
 // How many undecodable sequences `bytes` holds in `encoding`.
 std::size_t CountUndecodable(Encoding encoding, std::string_view bytes);

@@ -20,5 +20,8 @@ extern const std::string_view kLanguages[];
 // Sorted by language, then first, then second.
 extern const Entry kEntries[];
 extern const unsigned kEntryCount;
+// Per language of letters: pairs of a blank or a small ASCII letter, by
+// (0 for the blank, 1 to 26 for a to z) times 27 plus the same of the next.
+extern const std::uint16_t kAsciiPairs[][27 * 27];
 
 }  // namespace verslab::encodings::model

@@ -25,6 +25,9 @@ import catalog_text  # noqa: E402
 EAST_ASIAN = ["ja", "zh_CN", "zh_TW", "ko"]
 EAST_ASIAN_KEPT = 3000
 PAIRS_KEPT = 700
+# detection.cc's costs of a character, and of a pair, never seen.
+UNSEEN_CHARACTER = 90
+UNSEEN_PAIR = 16
 TEXT_PER_LANGUAGE = 600_000
 
 
@@ -55,6 +58,7 @@ def cost(count, total):
 def main():
     languages = [l for l in catalog_text.LANGUAGES if l not in EAST_ASIAN]
     entries = []  # (language index, a, b, cost)
+    ascii_tables = []  # per language: the cost of each pair of blank and small ASCII letters
     # Punctuation beyond ASCII (quotes, dashes, the ellipsis) is any
     # language's: each knows it at least as all of them write it.
     pooled = collections.Counter()
@@ -95,10 +99,21 @@ def main():
                 kept[ord(c)] = cost(n, pooled_chars) + 4
         for c, k in sorted(kept.items()):
             entries.append((index, c, 0, k))
+        table = []
         wide = collections.Counter({p: n for p, n in pairs.items() if ord(p[0]) >= 0x80 or ord(p[1]) >= 0x80})
         top = [p for p, n in wide.most_common(PAIRS_KEPT) if n >= 3 and all(ord(x) <= 0xFFFF for x in p)]
         # Pairs of ASCII letters say which language it is.
-        top += [p for p, n in pairs.items() if ord(p[0]) < 0x80 and ord(p[1]) < 0x80 and n >= 3 and p != "  "]
+        ascii_pairs = {p: cost(n, chars) for p, n in pairs.items()
+                       if ord(p[0]) < 0x80 and ord(p[1]) < 0x80 and n >= 3 and p != "  "}
+        letters = " abcdefghijklmnopqrstuvwxyz"
+        for a in letters:
+            for b in letters:
+                if a + b in ascii_pairs:
+                    table.append(ascii_pairs[a + b])
+                else:
+                    # As detection.cc's PairCost backs off.
+                    table.append(kept.get(ord(a), UNSEEN_CHARACTER) + kept.get(ord(b), UNSEEN_CHARACTER) + UNSEEN_PAIR)
+        ascii_tables.append(table)
         for p in sorted(top):
             entries.append((index, ord(p[0]), ord(p[1]), cost(pairs[p], chars)))
         print(f"{language}: {size} bytes of text, {len(kept)} characters, {len(top)} pairs", file=sys.stderr)
@@ -136,6 +151,16 @@ def main():
         out.append("    " + " ".join(line))
     out.append("};")
     out.append(f"const unsigned kEntryCount = {len(entries)};")
+    out.append("")
+    out.append("// For each language of letters, the cost of each pair of a blank or a small")
+    out.append("// ASCII letter (blank, a to z) and the next.")
+    out.append("const std::uint16_t kAsciiPairs[][27 * 27] = {")
+    for table in ascii_tables:
+        out.append("    {")
+        for i in range(0, len(table), 27):
+            out.append("        " + " ".join(f"{v}," for v in table[i:i + 27]))
+        out.append("    },")
+    out.append("};")
     out.append("")
     out.append("}  // namespace verslab::encodings::model")
     print("\n".join(out))

@@ -28,6 +28,7 @@ struct RunEnd {
   int status = 0;
   std::optional<Status> failure;  // a failed step: its report is written
   bool breakKey = false;          // the break key: "^C" is written
+  std::uint16_t lyricTrack = 0;   // once the scan ran to its end
 
   static RunEnd Ok() { return {}; }
   static RunEnd Failed(const Status& failed) { return {failed.number(), failed, false}; }
@@ -65,15 +66,18 @@ RunEnd RunSteps(Host& host) {
   LyricWriter writer(*output);
   LyricScanner scanner(reader, writer);
   if (Status s = ExtractLyric(reader, scanner); !s.ok()) return RunEnd::Failed(s);
-  host.Scanned(scanner.LyricTrack());
+  const auto scanned = [&](RunEnd end) {
+    end.lyricTrack = scanner.LyricTrack();
+    return end;
+  };
 
-  if (Status s = StepTest(input->Close(), At<kUnit>(Step::kCloseInput)); !s.ok()) return RunEnd::Failed(s);
+  if (Status s = StepTest(input->Close(), At<kUnit>(Step::kCloseInput)); !s.ok()) return scanned(RunEnd::Failed(s));
   // The last, incomplete block goes out as part of closing the file.
   ErrorNumber closed = writer.Flush();
   if (closed == errors::kNone) closed = output->Close();
-  if (Status s = StepTest(closed, At<kUnit>(Step::kCloseLyric)); !s.ok()) return RunEnd::Failed(s);
+  if (Status s = StepTest(closed, At<kUnit>(Step::kCloseLyric)); !s.ok()) return scanned(RunEnd::Failed(s));
 
-  return After(console.WriteNameLine({}, outputName, messages::kWasCreated));
+  return scanned(After(console.WriteNameLine({}, outputName, messages::kWasCreated)));
 }
 
 Status ShortOfMemory() { return StepTest(errors::kNoMemory, At<kUnit>(Step::kNoMemory)); }
@@ -109,7 +113,7 @@ void StopShortOfMemory() {
 
 }  // namespace
 
-void Run(Host& host) {
+RunFacts Run(Host& host) {
   runningHost = &host;
   stopped = false;
   const std::new_handler previous = std::set_new_handler(StopShortOfMemory);
@@ -122,6 +126,7 @@ void Run(Host& host) {
   std::set_new_handler(previous);
   runningHost = nullptr;
   if (!stopped) Stop(host, end);
+  return {end.lyricTrack};
 }
 
 }  // namespace verslab

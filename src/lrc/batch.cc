@@ -1,5 +1,7 @@
 #include "lrc/batch.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <new>
 #include <optional>
@@ -7,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "encodings/encodings.h"
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "lrc/messages.h"
 #include "lrc/options.h"
@@ -63,12 +67,17 @@ class Batch {
   bool TryConvert(const std::string& file, ProgressLine& progress);
 
   bool Fail(ProgressLine& progress, std::string_view name, std::string_view what, std::string_view more = {}) {
+    Say(progress, name, what, more);
+    return false;
+  }
+
+  // "verslab-lrc: NAME: what", the progress line out of its way.
+  void Say(ProgressLine& progress, std::string_view name, std::string_view what, std::string_view more) {
     progress.Clear();
     const ConsoleTraits traits = host_.ErrorTraits();
     const std::string shown = traits.terminal ? names::DisplayName(name, traits.utf8Names) : std::string(name);
     const std::string_view pieces[] = {messages::kProgram, ": ", shown, ": ", what, more, "\n"};
     host_.WriteError(pieces);
-    return false;
   }
 
   LrcHost& host_;
@@ -131,20 +140,17 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
     if (!reader.WantsMore()) break;  // the rest cannot change the lyric: not MIDI, or past the last track
   }
   input.it.reset();
-  // Until the engine decides the encoding itself: the host's converters,
-  // asked only for words that are not UTF-8.
-  std::optional<std::string> unconvertible;
-  timed::TranscodingWordDecoder words([&](std::string_view sample) -> timed::TranscodingWordDecoder::Choice {
-    if (options_.encoding) return {host_.TranscoderNamed(*options_.encoding), *options_.encoding, false};
-    LrcHost::Detection detection = host_.TranscoderFor(sample);
-    if (detection.transcoder == nullptr) unconvertible = std::move(detection.unconvertible);
-    return {std::move(detection.transcoder), "as the host detected", true};
-  });
+  // The engine's decoder, the same on every host: the encoding named, or
+  // the one detected on the words.
+  encodings::Encoding given{};
+  const bool isNamed = options_.encoding && encodings::EncodingNamed(*options_.encoding, given);
+  encodings::EngineWordDecoder words = isNamed ? encodings::EngineWordDecoder(given) : encodings::EngineWordDecoder();
   const timed::TimedLyric lyric = reader.Finish(words, FileStem(file, host_.NameSeparators()));
-  if (unconvertible) {
-    return Fail(progress, file, messages::kUnconvertible, *unconvertible + std::string(messages::kUnconvertibleEnd));
-  }
   if (lyric.source == timed::WordSource::kNone) return Fail(progress, file, messages::kNoWords, lyric.whyNone);
+  if (options_.verbose) {
+    Say(progress, file, messages::kWordsIn,
+        std::string(words.Name()) + std::string(isNamed ? messages::kNamed : words.Detected() ? messages::kDetected : ""));
+  }
 
   // Written as it is made: the text is never held whole beside the words.
   HostStatus written;
@@ -171,6 +177,24 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   return true;
 }
 
+// --list-encodings: each encoding's name, then the other names it is known by.
+std::string EncodingList() {
+  std::string text;
+  for (const encodings::EncodingInfo& info : encodings::AllEncodings()) {
+    text += info.name;
+    for (const std::string_view label : info.labels) {
+      const bool sameAsName = std::equal(label.begin(), label.end(), info.name.begin(), info.name.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
+      if (sameAsName) continue;
+      text += ' ';
+      text += label;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 int UsageError(LrcHost& host, std::string_view what, std::string_view more = {}) {
   const std::string_view pieces[] = {messages::kProgram, ": ", what, more, "\n", messages::kTryHelp, "\n"};
   host.WriteError(pieces);
@@ -195,9 +219,16 @@ int RunBatch(LrcHost& host) {
   const Options& options = parsed.options;
   if (options.help) return Show(host, messages::kHelp);
   if (options.version) return Show(host, std::string(messages::kProgram) + " " + VERSLAB_VERSION + "\n");
-  // A name the host does not know fails the command line, before any file.
-  if (options.encoding && host.TranscoderNamed(*options.encoding) == nullptr) {
-    return UsageError(host, messages::kUnknownEncoding, "'" + *options.encoding + "'");
+  if (options.listEncodings) return Show(host, EncodingList());
+  // A name that is no encoding's fails the command line, before any file.
+  encodings::Encoding named{};
+  if (options.encoding && !encodings::EncodingNamed(*options.encoding, named)) {
+    const std::string_view closest = encodings::ClosestLabel(*options.encoding);
+    return UsageError(host, messages::kUnknownEncoding,
+                      "'" + *options.encoding + "'" +
+                          (closest.empty() ? std::string()
+                                           : std::string(messages::kClosestEncoding) + std::string(closest) +
+                                                 std::string(messages::kClosestEncodingEnd)));
   }
 
   Batch batch(host, options);

@@ -21,6 +21,8 @@ inline constexpr std::string_view kHelp =
     "      --words          stamp every word too: <mm:ss.xx> before each\n"
     "      --offset MS      shift every time by MS milliseconds (-MS: earlier)\n"
     "      --encoding NAME  the words' encoding, instead of the one detected\n"
+    "      --list-encodings  list the encodings and the names each is known by\n"
+    "  -v, --verbose        say for each FILE the encoding its words were read in\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "      --               end the options: every word after it is a FILE\n"
@@ -42,9 +44,10 @@ inline constexpr std::string_view kWrittenFromEnd = " in this run, left alone";
 // After the name of the karaoke file, before the engine's reason.
 inline constexpr std::string_view kNoWords = "no words: ";
 inline constexpr std::string_view kOutOfMemory = "out of memory";
-// Around the name of the encoding detected.
-inline constexpr std::string_view kUnconvertible = "words in ";
-inline constexpr std::string_view kUnconvertibleEnd = ", which this build cannot convert (--encoding names another)";
+// -v: "verslab-lrc: song.kar: words in windows-1250, detected".
+inline constexpr std::string_view kWordsIn = "words in ";
+inline constexpr std::string_view kDetected = ", detected";
+inline constexpr std::string_view kNamed = ", as --encoding names";
 // In place of a name.
 inline constexpr std::string_view kStandardOutput = "standard output";
 // Usage errors: "option 'NAME'" and what is wrong with it, or a word that
@@ -57,6 +60,9 @@ inline constexpr std::string_view kOneFileOnly = " takes one FILE only";
 inline constexpr std::string_view kWholeMilliseconds = " takes whole milliseconds, not ";
 inline constexpr std::string_view kUnknownOption = "unknown option ";
 inline constexpr std::string_view kUnknownEncoding = "unknown encoding ";
+// After it and the name: the closest known name.
+inline constexpr std::string_view kClosestEncoding = " (the closest: ";
+inline constexpr std::string_view kClosestEncodingEnd = "; --list-encodings lists them)";
 inline constexpr std::string_view kUnknownFormat = "unknown format ";
 inline constexpr std::string_view kFormatsKnown = " (lrc, srt, vtt, ass or json)";
 inline constexpr std::string_view kNoFile = "no FILE given";

@@ -97,6 +97,8 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
                    : name == "--words"   ? &o.words
                    : name == "--help"    ? &o.help
                    : name == "--version" ? &o.version
+                   : name == "--verbose" ? &o.verbose
+                   : name == "--list-encodings" ? &o.listEncodings
                                          : nullptr;
       if (flag == nullptr) return fail(std::string(messages::kUnknownOption) + Quoted(name));
       if (hasValue) return fail(Said(name, messages::kTakesNoValue));
@@ -108,6 +110,8 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
       const char letter = arg[i];
       if (letter == 'f') {
         o.force = true;
+      } else if (letter == 'v') {
+        o.verbose = true;
       } else if (letter == 'o') {
         std::string value;
         if (!TakeValue(std::string_view(arg).substr(i + 1), args, next, value)) {
@@ -120,7 +124,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
       }
     }
   }
-  if (o.help || o.version) return parsed;
+  if (o.help || o.version || o.listEncodings) return parsed;
   if (o.files.empty()) return fail(std::string(messages::kNoFile));
   if (o.output && o.files.size() > 1) return fail(Said("-o", messages::kOneFileOnly));
   if (o.output && o.output->empty()) return fail(Said("-o", messages::kNeedsAValue));

@@ -18,6 +18,8 @@ struct Options {
   bool version = false;
   bool force = false;
   bool words = false;
+  bool listEncodings = false;  // --list-encodings
+  bool verbose = false;        // -v, --verbose: each file's encoding
   std::optional<std::string> output;    // -o OUT; "-" is standard output
   std::optional<std::string> encoding;  // --encoding NAME
   std::optional<formats::Format> format;  // --format FORMAT

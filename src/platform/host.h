@@ -63,9 +63,6 @@ class Host {
   // Ends the process with `status` where the host has one to end.
   virtual void EndProcess(int status) = 0;
 
-  // The scan ran to its end with this `LyricTrack` (0: no backslash). For a
-  // host that says more of a lyric than its bytes; the tool's hosts do not.
-  virtual void Scanned(std::uint16_t /*lyricTrack*/) {}
 };
 
 }  // namespace verslab

@@ -1,8 +1,8 @@
 // What verslab-lrc's batch asks of a host, in small roles: its arguments,
-// the files it reads and the folders it puts .lrc files in, the two
-// streams, and (until the engine decodes words itself) the words'
-// encodings. A host supplies system calls only; what to make of them (when
-// a file exists, how a temporary file becomes the .lrc) is the batch's.
+// the files it reads and the folders it puts .lrc files in, and the two
+// streams (the words' encodings are the engine's). A host supplies system
+// calls only; what to make of them (when a file exists, how a temporary
+// file becomes the .lrc) is the batch's.
 // One class per host implements LrcHost (posix/, win32/, a test's).
 #pragma once
 
@@ -16,10 +16,6 @@
 #include <vector>
 
 #include "platform/host_facts.h"
-
-namespace verslab::timed {
-class Transcoder;
-}  // namespace verslab::timed
 
 namespace verslab {
 
@@ -171,27 +167,9 @@ class ErrorStream {
   virtual void WriteOnStop(std::string_view text) = 0;
 };
 
-class LrcEncodings {
- public:
-  virtual ~LrcEncodings() = default;
-  // The converter from the encoding `name`; null when the host knows no such
-  // encoding.
-  virtual std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view name) = 0;
-  // What a look at words whose encoding nobody named found: their
-  // converter, or none and the name of an encoding the host cannot convert
-  // (taken as the fallback, such words would come out wrong).
-  struct Detection {
-    std::unique_ptr<timed::Transcoder> transcoder;
-    std::string unconvertible;
-  };
-  // Picked by a look at `sample`, the words' raw bytes.
-  virtual Detection TranscoderFor(std::string_view sample) = 0;
-};
-
 class LrcHost : public ArgumentSource,
                 public LrcFiles,
                 public OutputStream,
-                public ErrorStream,
-                public LrcEncodings {};
+                public ErrorStream {};
 
 }  // namespace verslab

@@ -53,6 +53,7 @@ TEST(EncodingNames, AWrongNameIsNoneAndTheClosestIsOffered) {
     EXPECT_FALSE(EncodingNamed(c.label, e)) << c.label;
     EXPECT_EQ(ClosestLabel(c.label), c.closest) << c.label;
   }
+  EXPECT_EQ(ClosestLabel("no-such-code"), "") << "nothing near";
   Encoding e{};
   EXPECT_FALSE(EncodingNamed("", e));
   EXPECT_FALSE(EncodingNamed("--", e));

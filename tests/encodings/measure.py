@@ -2,7 +2,9 @@
 """Runs verslab-lrc on the labelled songs (make_songs.py) and counts, for
 each language and encoding, the songs whose words come out exactly: the
 words as written, after NFC, less the format characters the words never
-hold, compared with the line breaks and stamps taken out.
+hold, compared with the stamps, line breaks and blanks taken out (where
+lines break and how blanks fall is the lines' business, not the
+encoding's).
 
     measure.py --tool VERSLAB_LRC --songs DIR [--launcher CMD] [--only L.E,...]
                [--per-pair N] [--keep DIR] [--check] [--table]
@@ -32,7 +34,7 @@ def words_of_lrc(text):
             continue
         line = WORD_STAMP.sub("", STAMP.sub("", line))
         words.extend(line.split())
-    return " ".join(words)
+    return "".join(words)
 
 
 def left_out(c):
@@ -44,7 +46,7 @@ def left_out(c):
 
 def words_expected(text):
     text = "".join(c for c in unicodedata.normalize("NFC", text) if c in "\n " or not left_out(c))
-    return " ".join(text.split())
+    return "".join(text.split())
 
 
 def main():

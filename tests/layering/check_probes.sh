@@ -13,7 +13,8 @@ for probe in "$@"; do
     echo "$library should reach $header:"; echo "$log"; wrong=1
   elif [ "$expected" = fails ] && [ "$status" -eq 0 ]; then
     echo "$library reaches $header, which it does not link"; wrong=1
-  elif [ "$expected" = fails ] && ! grep -q "$header: No such file" <<<"$log"; then
+  # GCC's words, and Clang's.
+  elif [ "$expected" = fails ] && ! grep -qF -e "$header: No such file" -e "'$header' file not found" <<<"$log"; then
     echo "$library's probe of $header failed otherwise than on the include:"; echo "$log"; wrong=1
   else
     echo "$library, $header: $expected"

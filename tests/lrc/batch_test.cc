@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
@@ -45,10 +46,11 @@ struct Knobs {
   bool syncFails = false;
   bool standardOutputFails = false;
   std::set<std::string> unreadable = {};  // inputs whose read fails
+  // Inputs that go on with this many zero bytes, made as they are read.
+  std::map<std::string, std::uint64_t> zerosAfter = {};
   // What another program puts at a name just before the batch gives its
   // file that name.
   std::map<std::string, std::string> appearAtCommit = {};
-  std::string detected = "windows-1252";  // the detector's answer
 };
 
 class FakeSystem {
@@ -100,6 +102,7 @@ class FakeSystem {
     return true;
   }
   Knobs& knobs() { return knobs_; }
+  std::uint64_t reads = 0;  // of every input
 
  private:
   std::map<std::string, Thing> things_;
@@ -109,22 +112,28 @@ class FakeSystem {
 
 class FakeInput final : public TimedInput {
  public:
-  FakeInput(std::string bytes, std::uint64_t number, bool fails)
-      : bytes_(std::move(bytes)), number_(number), fails_(fails) {}
+  FakeInput(std::string bytes, std::uint64_t zeros, std::uint64_t number, bool fails, std::uint64_t& reads)
+      : bytes_(std::move(bytes)), zeros_(zeros), number_(number), fails_(fails), reads_(reads) {}
   ReadResult Read(std::span<std::uint8_t> into) override {
+    ++reads_;
     if (fails_) return {0, HostStatus::Failed("Input/output error")};
     const std::size_t n = std::min(into.size(), bytes_.size() - at_);
     std::copy_n(bytes_.data() + at_, n, into.data());
     at_ += n;
-    return {n, {}};
+    const auto zeros = static_cast<std::size_t>(std::min<std::uint64_t>(into.size() - n, zeros_));
+    std::fill_n(into.data() + n, zeros, 0);
+    zeros_ -= zeros;
+    return {n + zeros, {}};
   }
   FileIdentity Identity() const override { return {1, number_}; }
 
  private:
   std::string bytes_;
   std::size_t at_ = 0;
+  std::uint64_t zeros_;
   std::uint64_t number_;
   bool fails_;
+  std::uint64_t& reads_;
 };
 
 class FakeNewFile final : public NewFile {
@@ -228,7 +237,10 @@ class FakeLrcHost final : public LrcHost {
     const Thing* t = system_.Led(name);
     if (t == nullptr) return Opened<TimedInput>::Failed(HostStatus::Failed("No such file or directory"));
     if (t->kind == EntryKind::kFolder) return Opened<TimedInput>::Failed(HostStatus::Failed("Is a directory"));
-    return {std::make_unique<FakeInput>(t->bytes, t->number, system_.knobs().unreadable.contains(name)), {}};
+    const auto zeros = system_.knobs().zerosAfter.find(name);
+    return {std::make_unique<FakeInput>(t->bytes, zeros == system_.knobs().zerosAfter.end() ? 0 : zeros->second,
+                                        t->number, system_.knobs().unreadable.contains(name), system_.reads),
+            {}};
   }
   Entry LookUp(const std::string& name, bool followLinks) override {
     const Thing* t = system_.At(name);
@@ -267,14 +279,6 @@ class FakeLrcHost final : public LrcHost {
     for (const std::string_view p : pieces) err += p;
   }
   void WriteOnStop(std::string_view) override {}
-  std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view name) override {
-    return timed::BuiltInTranscoder(name);
-  }
-  Detection TranscoderFor(std::string_view) override {
-    std::unique_ptr<timed::Transcoder> found = timed::BuiltInTranscoder(system_.knobs().detected);
-    if (found == nullptr) return {nullptr, system_.knobs().detected};
-    return {std::move(found), {}};
-  }
 
  private:
   std::vector<std::string> args_;
@@ -285,9 +289,7 @@ class FakeLrcHost final : public LrcHost {
 timed::TimedLyric EngineLyric(const Bytes& file) {
   timed::TimedLyricReader reader;
   reader.Feed(file);
-  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
-    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
-  });
+  encodings::EngineWordDecoder words;
   return reader.Finish(words);
 }
 
@@ -573,23 +575,14 @@ TEST(LrcBatch, EveryEndOfAFileAndOfABatch) {
        "verslab-lrc: a\x1b[2J.kar: No such file or directory\n",
        "",
        {}},
-      {"words in an encoding this build cannot convert",
-       {{"a.kar", File(KarFile({TrackBuilder().Text("@KW").Chunk(), TrackBuilder().Text("\\caf\xE9").Note(60, 96).Chunk()}))}},
-       {"a.kar"},
-       {.detected = "KOI8-R"},
-       1,
-       "verslab-lrc: a.kar: " + std::string(messages::kUnconvertible) + "KOI8-R" +
-           std::string(messages::kUnconvertibleEnd) + "\n",
-       "",
-       {{"a.kar", AsText(KarFile({TrackBuilder().Text("@KW").Chunk(),
-                                  TrackBuilder().Text("\\caf\xE9").Note(60, 96).Chunk()}))}}},
       {"an encoding nobody knows: a usage error, nothing read",
        {{"a.kar", File(SongFile())}},
-       {"--encoding", "no-such", "a.kar"},
+       {"--encoding", "koi9-r", "a.kar"},
        {},
        2,
-       "verslab-lrc: " + std::string(messages::kUnknownEncoding) + "'no-such'\n" + std::string(messages::kTryHelp) +
-           "\n",
+       "verslab-lrc: " + std::string(messages::kUnknownEncoding) + "'koi9-r'" +
+           std::string(messages::kClosestEncoding) + "KOI8-R" + std::string(messages::kClosestEncodingEnd) + "\n" +
+           std::string(messages::kTryHelp) + "\n",
        "",
        {{"a.kar", song}}},
       {"a usage error writes nothing",
@@ -619,6 +612,19 @@ TEST(LrcBatch, EveryEndOfAFileAndOfABatch) {
     EXPECT_EQ(host.out, c.out);
     EXPECT_EQ(system.Left(), c.after);
   }
+}
+
+// Reading stops once the bytes can change nothing: a gigabyte that is not
+// MIDI, or one after a song's last track, takes one read each.
+TEST(LrcBatch, ReadsNoFurtherThanTheWordsCanGo) {
+  FakeSystem system({{"zeros.kar", File("")}, {"a.kar", File(SongFile())}},
+                    {.zerosAfter = {{"zeros.kar", std::uint64_t{1} << 30}, {"a.kar", std::uint64_t{1} << 30}}});
+  FakeLrcHost host({"zeros.kar", "a.kar"}, system);
+  EXPECT_EQ(RunBatch(host), kSomeFailed);
+  EXPECT_EQ(host.err, "verslab-lrc: zeros.kar: " + std::string(messages::kNoWords) + WhyNone(Bytes(8, 0)) + "\n");
+  EXPECT_EQ(system.reads, 2u);
+  EXPECT_EQ(system.Left(), (std::map<std::string, std::string>{
+                               {"zeros.kar", ""}, {"a.kar", AsText(SongFile())}, {"a.lrc", EngineLrc(SongFile())}}));
 }
 
 }  // namespace

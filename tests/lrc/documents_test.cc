@@ -32,7 +32,10 @@ TEST(LrcDocuments, QuoteTheMessages) {
       program + ": song.lrc: " + std::string(kIsAFolder),
       program + ": song.kar: " + std::string(kNoWords),
       program + ": song.kar: " + std::string(kOutOfMemory),
-      program + ": song.kar: " + std::string(kUnconvertible) + "KOI8-R" + std::string(kUnconvertibleEnd),
+      program + ": song.kar: " + std::string(kWordsIn) + "windows-1250" + std::string(kDetected),
+      program + ": song.kar: " + std::string(kWordsIn) + "KOI8-R" + std::string(kNamed),
+      program + ": " + std::string(kUnknownEncoding) + "'cp12511'" + std::string(kClosestEncoding) + "cp1251" +
+          std::string(kClosestEncodingEnd),
       program + ": " + std::string(kStandardOutput) + ": ",
       program + ": 12" + std::string(kProgressOf) + "340" + std::string(kProgressFiles),
   };

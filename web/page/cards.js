@@ -29,11 +29,12 @@ function lrcLines(result) {
 }
 
 // `links` keeps what each download link saves, made when it is needed;
-// `timedSaved(row, format)` gives the names a timed file is saved by.
+// `timedSaved(row, format)` gives the names a timed file is saved by;
+// `encodings()` the names of the encodings words can be read in, and
+// `reread(row, encoding)` reads the row's file again with its words in one.
 export class Cards {
-  constructor(links, timedSaved) {
-    this.links = links;
-    this.timedSaved = timedSaved;
+  constructor({links, timedSaved, encodings, reread}) {
+    Object.assign(this, {links, timedSaved, encodings, reread});
   }
 
   head(row, state, shownName) {
@@ -83,9 +84,34 @@ export class Cards {
       li.append(this.downloadLink(row.saved.name, () => result.lyric ?? new Blob([result.head], {type: 'text/plain'})));
     }
     if (result.timed.lrc) {
-      li.append(timedSection(result), this.timedDownload(row));
+      li.append(this.encodingLine(row), timedSection(result), this.timedDownload(row));
     }
     return li;
+  }
+
+  // The encoding the words were read in, and the choice of another, which
+  // makes the timed lyric and the shown lyric again. Words all in UTF-8 are
+  // read as they are whatever is chosen.
+  encodingLine(row) {
+    const {result} = row;
+    const p = element('p', 'encoding');
+    if (result.encoding === 'UTF-8' && !row.encoding) {
+      p.append('Words in UTF-8');
+      return p;
+    }
+    const choice = element('select');
+    choice.setAttribute('aria-label', 'Encoding of the words');
+    choice.append(new Option('the one detected', ''));
+    for (const name of this.encodings()) choice.append(new Option(name, name));
+    choice.value = row.encoding ?? result.encoding;
+    choice.addEventListener('change', () => {
+      choice.disabled = true;
+      this.reread(row, choice.value || undefined);
+    });
+    const how = row.encoding ? 'as chosen' : result.encodingDetected ? 'detected' : 'named';
+    p.append('Words read as ', choice, ` (${how})`);
+    if (row.rereadError) p.append(element('span', 'failed', ` ${row.rereadError}`));
+    return p;
   }
 
   // The timed lyric's download in the format chosen on the card, .lrc

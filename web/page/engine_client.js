@@ -21,17 +21,21 @@ export class EngineClient {
     this.toSend = [];
     this.sentAt = 0;
     this.sendAsked = false;
+    // The names of the encodings the engine reads words in, once it has
+    // started.
+    this.encodings = [];
   }
 
   // A job for `file`: `job.promise` resolves with the engine's result, and
-  // `onProgress(bytes)` hears how far it has read. A job cancelled before it
-  // is sent is never sent.
-  rip(file, onProgress) {
+  // `onProgress(bytes)` hears how far it has read; the words are read in
+  // `encoding`, or in the one detected where it is undefined. A job
+  // cancelled before it is sent is never sent.
+  rip(file, onProgress, encoding) {
     if (!(file instanceof Blob) || typeof file.name !== 'string') {
       return {promise: Promise.reject(new TypeError('verslabRip needs a File'))};
     }
     if (!this.worker) this.start();
-    const job = {id: this.nextJob++, file, onProgress, cancelled: false};
+    const job = {id: this.nextJob++, file, onProgress, encoding, cancelled: false};
     job.promise = new Promise((resolve, reject) => Object.assign(job, {resolve, reject}));
     this.toSend.push(job);
     this.askToSend();
@@ -41,6 +45,10 @@ export class EngineClient {
   start() {
     this.worker = new Worker(URL.createObjectURL(new Blob([this.workerSource()], {type: 'text/javascript'})));
     this.worker.onmessage = ({data}) => {
+      if (data.encodings) {
+        this.encodings = data.encodings;
+        return;
+      }
       const job = this.jobs.get(data.id);
       if (!job) return;
       if (data.progress !== undefined && job.onProgress) job.onProgress(data.progress);
@@ -80,7 +88,7 @@ export class EngineClient {
       const job = this.toSend[this.sentAt++];
       if (job.cancelled) continue;
       this.jobs.set(job.id, job);
-      this.worker.postMessage({id: job.id, file: job.file});
+      this.worker.postMessage({id: job.id, file: job.file, encoding: job.encoding});
     }
     if (this.sentAt === this.toSend.length) this.toSend.length = this.sentAt = 0;
     else if (this.jobs.size < kFilesInFlight) this.askToSend();

@@ -25,7 +25,12 @@ export class FileList {
     this.engine = engine;
     this.timedFormat = timedFormat;
     this.onFormats = onFormats;
-    this.cards = new Cards(links, (row, format) => this.timedSaved(row, format));
+    this.cards = new Cards({
+      links,
+      timedSaved: (row, format) => this.timedSaved(row, format),
+      encodings: () => engine.encodings,
+      reread: (row, encoding) => this.reread(row, encoding),
+    });
     this.drawAsked = false;
     this.reset();
   }
@@ -50,7 +55,7 @@ export class FileList {
     const added = this.rows;
     for (const file of files.slice(from, from + kRowsPerTask)) {
       const row = {file, index: this.rows.length, li: null, progress: null, drawn: null, result: null, error: null,
-        picked: 1, saved: null, timedSaved: null, format: null};
+        picked: 1, saved: null, timedSaved: null, format: null, encoding: undefined};
       this.rows.push(row);
       ++this.totals.files;
       ++this.totals.waiting;
@@ -168,6 +173,26 @@ export class FileList {
       ++totals.zipped;
     }
     this.askToDraw(row);
+  }
+
+  // The row's file read again with its words in `encoding` (undefined: the
+  // one detected): the same lyric file, the timed lyric and the shown
+  // lyric made again. The names it is saved by stay; where the read fails,
+  // the card keeps what it had and says why.
+  reread(row, encoding) {
+    const added = this.rows;
+    row.job = this.engine.rip(row.file, () => {}, encoding);
+    row.job.promise.then((result) => {
+      row.result = result;
+      row.encoding = encoding;
+      row.rereadError = null;
+    }, (error) => {
+      row.rereadError = error.message;
+    }).then(() => {
+      if (added !== this.rows) return;
+      row.drawn = null;
+      this.askToDraw(row);
+    });
   }
 
   // The names the row's timed lyric in `format` is saved by; none where it

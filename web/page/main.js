@@ -34,9 +34,14 @@ const wholeLyric = async (result) => result.lyric === null ? result.head
 // none when the file has no words) and where its words came from
 // (`timedSource`: 'text-events', 'lyric-events', 'slash-texts' or null); the
 // names as shown (`shownName`, `shownLyricName`) and the lyric's text as
-// shown (`shownLyric`, its first lines) with its count of `lines`.
-window.verslabRip = async (file) => {
-  const {head, size, ...result} = await engine.rip(file).promise;
+// shown (`shownLyric`, its first lines) with its count of `lines`; the
+// `encoding` the words were read in (null without words) and whether it was
+// detected (`encodingDetected`).
+//
+// `options.encoding` names the encoding the words are in, in place of the
+// one detected: one of the names a card offers, the engine's own.
+window.verslabRip = async (file, options = {}) => {
+  const {head, size, ...result} = await engine.rip(file, undefined, options.encoding).promise;
   return {...result, lyric: await wholeLyric({...result, head})};
 };
 

@@ -803,6 +803,53 @@ describe('the timed lyric', () => {
         await p.close();
       });
 
+  test('each card says the encoding its words were read in; another chosen makes the timed lyric and the shown lyric again',
+      async () => {
+        const {page: p, errors} = await page.openPage(browser, server.url);
+        const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'encodings')));
+        const file = join(tableDir, 'windows-1252.kar');
+        await page.pickFiles(p, [file, join(tableDir, 'utf-8.kar')]);
+        await page.listedResults(p, 2);
+        const card = '#list > li:nth-child(1)';
+        const seen = () => p.$eval(card, (li) => ({
+          encoding: li.querySelector('.encoding').textContent.replace(/^Words read as .*\(/s, 'Words read as ('),
+          chosen: li.querySelector('.encoding select')?.value ?? null,
+          lyric: [...li.querySelectorAll('.lyric .line')].slice(0, 2).map((e) => e.textContent),
+          timed: [...li.querySelectorAll('.timed .line')].map((e) => e.textContent).filter((line) => /^\[00:00\.00\]/.test(line)),
+        }));
+        // The curly quotes are Windows-1252's own.
+        assert.deepEqual(await seen(), {encoding: 'Words read as (detected)', chosen: 'windows-1252',
+          lyric: ['Café crème', 'naïve “quote”'], timed: ['[00:00.00]Café crème', '[00:00.00]naïve “quote”']});
+        assert.equal(await p.$eval('#list > li:nth-child(2) .encoding', (e) => e.textContent), 'Words in UTF-8');
+        assert.ok(await p.$$eval(`${card} .encoding option`, (all) => all.some((o) => o.value === 'windows-1251')));
+
+        // In Windows-1251 é, è and ï are й, и and п; its quotes are the same.
+        await p.select(`${card} .encoding select`, 'windows-1251');
+        await p.waitForFunction((card) => document.querySelector(`${card} .encoding`)?.textContent.endsWith('(as chosen)'),
+            {polling: 50}, card);
+        assert.deepEqual(await seen(), {encoding: 'Words read as (as chosen)', chosen: 'windows-1251',
+          lyric: ['Cafй crиme', 'naпve “quote”'], timed: ['[00:00.00]Cafй crиme', '[00:00.00]naпve “quote”']});
+        const cyrillic = Buffer.from(Buffer.from(page.nativeLrc(file)).toString('utf8')
+            .replace('Café crème', 'Cafй crиme').replace('naïve', 'naпve'));
+        await page.clickAtRest(p, `${card} a.download.timed`);
+        assert.deepEqual(readFileSync(await downloads.next('windows-1252.lrc')), cyrillic);
+        const named = await p.evaluate(async (base64) => {
+          const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+          const r = await window.verslabRip(new File([bytes], 'windows-1252.kar'), {encoding: 'cp1251'});
+          const wrong = await window.verslabRip(new File([bytes], 'x.kar'), {encoding: 'no-such'}).catch((e) => e.message);
+          return {encoding: r.encoding, detected: r.encodingDetected, lrc: [...r.timed.lrc.bytes], wrong};
+        }, readFileSync(file).toString('base64'));
+        assert.deepEqual(named, {encoding: 'windows-1251', detected: false, lrc: [...cyrillic], wrong: 'No encoding is named no-such'});
+
+        // Back to the one detected.
+        await p.select(`${card} .encoding select`, '');
+        await p.waitForFunction((card) => document.querySelector(`${card} .encoding`)?.textContent.endsWith('(detected)'),
+            {polling: 50}, card);
+        assert.deepEqual((await seen()).lyric, ['Café crème', 'naïve “quote”']);
+        assert.deepEqual(errors, []);
+        await p.close();
+      });
+
   test('a card offers its timed lyric in every format; "Download all" takes the lyric files and the timed ones in the format chosen',
       async () => {
         const {page: p, errors} = await page.openPage(browser, server.url);

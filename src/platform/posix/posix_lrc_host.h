@@ -25,8 +25,6 @@ class PosixLrcHost final : public LrcHost {
   ConsoleTraits ErrorTraits() const override { return errorTraits_; }
   void WriteError(std::span<const std::string_view> pieces) override;
   void WriteOnStop(std::string_view text) override;
-  std::unique_ptr<timed::Transcoder> TranscoderNamed(std::string_view name) override;
-  Detection TranscoderFor(std::string_view sample) override;
 
  private:
   int argc_;
