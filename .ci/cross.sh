@@ -48,6 +48,7 @@ unshown=(
   "Shells.SignalsInheritedAsIgnoredStayIgnored|qemu-user catches every signal itself, so one that the tool inherits as ignored still interrupts its wait to open a FIFO"
   "Harness.ItsOwnFailuresAreErrorsWithTheirCause|the harness's own failures, which the native run shows: under a launcher it is the launcher that meets a missing tool"
   "LrcCommandOnPosix.WordsBeyondMemoryFailThatFileAlone|a data limit binds qemu's own memory as much as the tool's, so no limit refuses just the words"
+  "LrcCommandOnPosix.WithoutUnnamedFilesATemporaryNameServesAlike|the case hides /proc from the tool, and qemu-user reads its own there"
 )
 # Cases whose shell starts the tool by its name as $VERSLAB, which the
 # harness's launcher does not reach: they get a script that starts qemu.

@@ -2,10 +2,12 @@
 // the block size the file is fed in; the rest is the file. Every input must
 // give the same reading in blocks as whole, in steps linear in its size,
 // with stamps that never go back along a track, and an .lrc text that is
-// UTF-8 without control characters.
+// UTF-8 without control characters; the heap it takes while reading stays
+// within a bound linear in the file's size.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "encodings/encodings.h"
@@ -14,9 +16,57 @@
 #include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 
+// The heap in use and its peak, counted by the program's own operator new:
+// each block carries its size in front.
+namespace heap {
+std::size_t live = 0, peak = 0;
+}
+
+namespace {
+
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* Take(std::size_t n) {
+  auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
+  if (p == nullptr) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(p) = n;
+  heap::live += n;
+  if (heap::live > heap::peak) heap::peak = heap::live;
+  return p + kHeader;
+}
+
+void Give(void* q) {
+  if (q == nullptr) return;
+  auto* p = static_cast<unsigned char*>(q) - kHeader;
+  heap::live -= *reinterpret_cast<std::size_t*>(p);
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return Take(n); }
+void* operator new[](std::size_t n) { return Take(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return Take(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { Give(p); }
+void operator delete[](void* p) noexcept { Give(p); }
+void operator delete(void* p, std::size_t) noexcept { Give(p); }
+void operator delete[](void* p, std::size_t) noexcept { Give(p); }
+
 namespace {
 
 using namespace verslab::timed;
+
+// What reading may take beyond what was in use before: the words, their
+// records, the notes and tempo changes each a small record, all linear in
+// the file; a few blocks of fixed size beside.
+std::size_t HeapBound(std::size_t fileSize) { return 24 * fileSize + 256 * 1024; }
 
 void Require(bool ok, const char* what) {
   if (!ok) {
@@ -83,10 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The engine's own decoder, detection and all: any bytes in any encoding.
   verslab::encodings::EngineWordDecoder words;
+  const std::size_t before = heap::live;
+  heap::peak = before;
   TimedLyricReader whole;
   whole.Feed({file, fileSize});
   Require(whole.DecoderSteps() <= fileSize, "a decoder step consumes a byte or more");
   const TimedLyric lyric = whole.Finish(words);
+  Require(heap::peak - before <= HeapBound(fileSize), "memory within the bound");
 
   TimedLyricReader inBlocks;
   for (std::size_t at = 0; at < fileSize; at += block) {

@@ -24,6 +24,12 @@ class LineBuilder {
   // paragraph as well as an explicit break does.
   LineBuilder(std::uint16_t track, bool blankIsParagraph) : track_(track), blankIsParagraph_(blankIsParagraph) {}
 
+  // Room for as many syllables and bytes as the words will likely take, so
+  // that the store is not grown twice its size.
+  void Reserve(std::size_t syllables, std::size_t bytes) {
+    lines_.Syllables().reserve(syllables);
+    lines_.Bytes().reserve(bytes);
+  }
   // The next event's syllables start at `start` and end by `noteEnd`, the
   // end of the note they are sung on.
   void Event(std::uint32_t start, std::optional<std::uint32_t> noteEnd);

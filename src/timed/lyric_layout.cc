@@ -31,25 +31,29 @@ void CutOneLine(LineList& lyric) {
   const std::uint32_t usual = std::max<std::uint32_t>(gaps[gaps.size() / 2], 1);
   gaps = {};
 
+  const auto sung = [](std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; };
+  // A cut needs words on both sides; between words, a blank.
+  const auto cuttable = [&](std::size_t j) { return sung(syllables[j - 1].text) && sung(syllables[j].text); };
   const auto boundary = [&](std::size_t j) {
-    const std::string_view before = syllables[j - 1].text, after = syllables[j].text;
-    const bool blankBetween = before.ends_with(' ') || after.starts_with(' ');
-    return blankBetween && before.find_first_not_of(' ') != std::string_view::npos &&
-           after.find_first_not_of(' ') != std::string_view::npos;
+    return cuttable(j) && (syllables[j - 1].text.ends_with(' ') || syllables[j].text.starts_with(' '));
   };
+  // Words without blanks between them (Chinese, Japanese, Thai) are cut
+  // between any two syllables.
+  const bool blankless = line.syllables.Joined().find(' ') == std::string_view::npos;
   std::vector<std::size_t> cuts;  // first syllables of the lines after the first
   std::size_t from = 0, lastBoundary = 0;
   std::uint32_t characters = Characters(syllables[0].text);
   for (std::size_t j = 1; j < n; ++j) {
-    const bool atBoundary = boundary(j);
+    const bool atBoundary = blankless ? cuttable(j) : boundary(j);
     const Syllable s = syllables[j];
+    const bool pause = s.centiseconds - syllables[j - 1].centiseconds >= kPauseFactor * usual;
     std::size_t cut = 0;
-    if (atBoundary && (s.centiseconds - syllables[j - 1].centiseconds >= kPauseFactor * usual ||
-                       EndsSentence(syllables[j - 1].text))) {
+    if (atBoundary && (pause || EndsSentence(syllables[j - 1].text))) {
       cut = j;
     } else if (characters + Characters(s.text) > kMostCharacters ||
                s.endCentiseconds - syllables[from].centiseconds > kMostCentiseconds) {
-      cut = atBoundary ? j : lastBoundary;
+      // Between words where there is room, else between syllables.
+      cut = atBoundary ? j : lastBoundary > from ? lastBoundary : cuttable(j) ? j : 0;
     }
     if (cut > from) {
       cuts.push_back(cut);

@@ -26,8 +26,8 @@ void Melody::Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, b
     sounding = 0;
     --open_;
   }
-  if (!on || notes_.size() == kMostNotes) return;
-  notes_.push_back({tick, 0, track, channel});
+  if (!on || notes_.size() == kMostNotes || tick > std::numeric_limits<std::uint32_t>::max()) return;
+  notes_.push_back({static_cast<std::uint32_t>(tick), 0, track, channel});
   sounding = static_cast<std::uint32_t>(notes_.size());
   ++open_;
 }
@@ -36,7 +36,7 @@ void Melody::TrackEnd(std::uint64_t tick) {
   for (std::uint32_t& sounding : sounding_) {
     if (sounding == 0) continue;
     Sounded& n = notes_[sounding - 1];
-    n.length = Length(n.on, std::max(tick, n.on));
+    n.length = Length(n.on, std::max<std::uint64_t>(tick, n.on));
     sounding = 0;
   }
   open_ = 0;
@@ -82,7 +82,7 @@ std::optional<std::uint64_t> Melody::EndOfNoteAt(std::uint64_t tick) {
   std::optional<std::uint64_t> end;
   // Of a chord, the longest note.
   for (std::size_t i = at_; i < end_ && notes_[i].on == tick; ++i) {
-    if (notes_[i].channel == channel_) end = std::max(end.value_or(0), notes_[i].on + notes_[i].length);
+    if (notes_[i].channel == channel_) end = std::max<std::uint64_t>(end.value_or(0), std::uint64_t{notes_[i].on} + notes_[i].length);
   }
   return end;
 }

@@ -16,7 +16,7 @@ class Melody {
  public:
   // Notes past this many are not kept, so that memory stays a few MiB
   // whatever the file: their syllables end where the next one starts.
-  static constexpr std::size_t kMostNotes = 1 << 18;
+  static constexpr std::size_t kMostNotes = 1 << 17;
 
   void TrackStart(std::uint16_t track);
   void Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick);
@@ -35,8 +35,10 @@ class Melody {
   std::optional<std::uint64_t> EndOfNoteAt(std::uint64_t tick);
 
  private:
+  // 12 bytes: a note starting past 2^32 ticks is not kept (a real song's
+  // ticks fit in 32 bits).
   struct Sounded {
-    std::uint64_t on = 0;
+    std::uint32_t on = 0;
     std::uint32_t length = 0;
     std::uint16_t track = 0;
     std::uint8_t channel = 0;

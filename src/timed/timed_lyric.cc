@@ -22,7 +22,7 @@ namespace {
 // where memory would otherwise run out (the page's first).
 constexpr std::size_t kMostEvents = std::size_t{1} << 24;
 constexpr std::size_t kMostWordBytes = std::size_t{256} << 20;
-constexpr std::size_t kMostTempoChanges = std::size_t{1} << 24;
+constexpr std::size_t kMostTempoChanges = std::size_t{1} << 20;
 // Of a tag, more is no name.
 constexpr std::size_t kTagBytes = 1024;
 // A detector decides on this much as well as on more.
@@ -68,8 +68,9 @@ struct TimedLyricReader::State final : SmfEvents {
   void OnMeta(std::uint8_t type, std::uint64_t tick, std::span<const std::uint8_t> data) override {
     if (!overLimit.empty()) return;
     if (type == SmfDecoder::kSetTempo) {
+      // Checked before the record is added: the store never grows past it.
+      if (tempos.size() == kMostTempoChanges) return GiveUp("more than 1,048,576 tempo changes");
       tempos.Add(track, tick, (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2]);
-      if (tempos.size() > kMostTempoChanges) GiveUp("more than 16,777,216 tempo changes");
       return;
     }
     sawEvents = true;
@@ -141,6 +142,7 @@ struct TimedLyricReader::State final : SmfEvents {
     }
     const bool verslabsRule = candidate.source == WordSource::kTextEvents;
     LineBuilder lines(events.track(), !verslabsRule);
+    lines.Reserve(events.events(), events.textBytes());
     bool afterBackslash = !verslabsRule;
     // verslab's rule has a backslash at least, a line mark of its own.
     lineEnds = verslabsRule;

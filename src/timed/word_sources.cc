@@ -30,6 +30,7 @@ void EventTrack::Add(std::uint64_t tick, std::string_view bytes) {
   AppendQuantity(tick - lastTick_, coded_);
   AppendQuantity(bytes.size(), coded_);
   coded_ += bytes;
+  textBytes_ += bytes.size();
   lastTick_ = tick;
   ++events_;
 }

@@ -27,6 +27,7 @@ class EventTrack {
   void Add(std::uint64_t tick, std::string_view bytes);
   std::uint16_t track() const { return track_; }
   std::size_t events() const { return events_; }
+  std::size_t textBytes() const { return textBytes_; }
   std::size_t StoreSize() const { return coded_.capacity(); }
 
   // The events in order.
@@ -45,6 +46,7 @@ class EventTrack {
  private:
   std::uint16_t track_;
   std::size_t events_ = 0;
+  std::size_t textBytes_ = 0;
   std::uint64_t lastTick_ = 0;
   std::string coded_;
 };

@@ -46,6 +46,8 @@ struct Knobs {
   bool syncFails = false;
   bool standardOutputFails = false;
   std::set<std::string> unreadable = {};  // inputs whose read fails
+  // Inputs that go on with this many zero bytes, made as they are read.
+  std::map<std::string, std::uint64_t> zerosAfter = {};
   // What another program puts at a name just before the batch gives its
   // file that name.
   std::map<std::string, std::string> appearAtCommit = {};
@@ -100,6 +102,7 @@ class FakeSystem {
     return true;
   }
   Knobs& knobs() { return knobs_; }
+  std::uint64_t reads = 0;  // of every input
 
  private:
   std::map<std::string, Thing> things_;
@@ -109,22 +112,28 @@ class FakeSystem {
 
 class FakeInput final : public TimedInput {
  public:
-  FakeInput(std::string bytes, std::uint64_t number, bool fails)
-      : bytes_(std::move(bytes)), number_(number), fails_(fails) {}
+  FakeInput(std::string bytes, std::uint64_t zeros, std::uint64_t number, bool fails, std::uint64_t& reads)
+      : bytes_(std::move(bytes)), zeros_(zeros), number_(number), fails_(fails), reads_(reads) {}
   ReadResult Read(std::span<std::uint8_t> into) override {
+    ++reads_;
     if (fails_) return {0, HostStatus::Failed("Input/output error")};
     const std::size_t n = std::min(into.size(), bytes_.size() - at_);
     std::copy_n(bytes_.data() + at_, n, into.data());
     at_ += n;
-    return {n, {}};
+    const auto zeros = static_cast<std::size_t>(std::min<std::uint64_t>(into.size() - n, zeros_));
+    std::fill_n(into.data() + n, zeros, 0);
+    zeros_ -= zeros;
+    return {n + zeros, {}};
   }
   FileIdentity Identity() const override { return {1, number_}; }
 
  private:
   std::string bytes_;
   std::size_t at_ = 0;
+  std::uint64_t zeros_;
   std::uint64_t number_;
   bool fails_;
+  std::uint64_t& reads_;
 };
 
 class FakeNewFile final : public NewFile {
@@ -228,7 +237,10 @@ class FakeLrcHost final : public LrcHost {
     const Thing* t = system_.Led(name);
     if (t == nullptr) return Opened<TimedInput>::Failed(HostStatus::Failed("No such file or directory"));
     if (t->kind == EntryKind::kFolder) return Opened<TimedInput>::Failed(HostStatus::Failed("Is a directory"));
-    return {std::make_unique<FakeInput>(t->bytes, t->number, system_.knobs().unreadable.contains(name)), {}};
+    const auto zeros = system_.knobs().zerosAfter.find(name);
+    return {std::make_unique<FakeInput>(t->bytes, zeros == system_.knobs().zerosAfter.end() ? 0 : zeros->second,
+                                        t->number, system_.knobs().unreadable.contains(name), system_.reads),
+            {}};
   }
   Entry LookUp(const std::string& name, bool followLinks) override {
     const Thing* t = system_.At(name);
@@ -600,6 +612,19 @@ TEST(LrcBatch, EveryEndOfAFileAndOfABatch) {
     EXPECT_EQ(host.out, c.out);
     EXPECT_EQ(system.Left(), c.after);
   }
+}
+
+// Reading stops once the bytes can change nothing: a gigabyte that is not
+// MIDI, or one after a song's last track, takes one read each.
+TEST(LrcBatch, ReadsNoFurtherThanTheWordsCanGo) {
+  FakeSystem system({{"zeros.kar", File("")}, {"a.kar", File(SongFile())}},
+                    {.zerosAfter = {{"zeros.kar", std::uint64_t{1} << 30}, {"a.kar", std::uint64_t{1} << 30}}});
+  FakeLrcHost host({"zeros.kar", "a.kar"}, system);
+  EXPECT_EQ(RunBatch(host), kSomeFailed);
+  EXPECT_EQ(host.err, "verslab-lrc: zeros.kar: " + std::string(messages::kNoWords) + WhyNone(Bytes(8, 0)) + "\n");
+  EXPECT_EQ(system.reads, 2u);
+  EXPECT_EQ(system.Left(), (std::map<std::string, std::string>{
+                               {"zeros.kar", ""}, {"a.kar", AsText(SongFile())}, {"a.lrc", EngineLrc(SongFile())}}));
 }
 
 }  // namespace

@@ -543,6 +543,57 @@ TEST(LrcCommandOnPosix, AFileThatTakesTheNameDuringTheReadIsLeftAlone) {
   EXPECT_EQ(after, (std::map<std::string, std::string>{{"song.lrc", "theirs"}}));
 }
 
+// Where the tool cannot give an unnamed file a name (no /proc, as in some
+// containers), it writes under a temporary name beside the .lrc, which it
+// gives the .lrc's name without replacing what took it meanwhile, or
+// replacing it with --force; nothing else is left.
+TEST(LrcCommandOnPosix, WithoutUnnamedFilesATemporaryNameServesAlike) {
+#ifdef VERSLAB_SANITIZED
+  GTEST_SKIP() << "sanitizer runtimes read /proc, which this case hides";
+#endif
+  if (geteuid() != 0) GTEST_SKIP() << "hiding /proc from the tool takes root";
+  const std::string hideProc = "exec unshare -m sh -c 'mount -t tmpfs none /proc && exec \"$VERSLAB\" \"$@\"' sh ";
+  {
+    TempDir probe;
+    if (RunShell(probe.path(), "unshare -m sh -c 'mount -t tmpfs none /proc'").status != 0) {
+      GTEST_SKIP() << "this system lets no process mount over /proc in a namespace of its own";
+    }
+  }
+  const struct {
+    std::string args;
+    int status;
+    std::string err;
+    std::string lrc;
+  } cases[] = {
+      {"song.kar", 1, "verslab-lrc: song.lrc: " + std::string(lrc::messages::kAlreadyExists) + "\n", "theirs"},
+      {"-f song.kar", 0, "", EngineLrc(SongFile())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "song.kar").c_str(), 0644), 0);
+    const int writer = open((dir / "song.kar").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    RunOptions options;
+    options.tool = LrcTool();
+    bool sawTemporary = false;
+    options.whileRunning = [&](pid_t, const Session&) {
+      sawTemporary = AwaitEntry(dir.path(), ".verslab-lrc-");
+      WriteFile(dir / "song.lrc", BytesOf("theirs"));
+      const Bytes song = SongFile();
+      EXPECT_EQ(write(writer, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+      close(writer);
+    };
+    const ToolResult r = RunShell(dir.path(), hideProc + c.args, options);
+    EXPECT_TRUE(sawTemporary);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.console, c.err);
+    std::map<std::string, std::string> after = Listing(dir.path());
+    after.erase("song.kar");
+    EXPECT_EQ(after, (std::map<std::string, std::string>{{"song.lrc", c.lrc}}));
+  }
+}
+
 // A name longer than the host's path limit is read, and its .lrc written
 // through a temporary file beside it, then replaced with --force.
 TEST(LrcCommandOnPosix, NamesLongerThanTheHostsPathLimit) {

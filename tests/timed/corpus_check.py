@@ -14,6 +14,7 @@
 - verslab's walk: the text events it takes (any FF 01 pair, a one-byte
   length) against those of the real decode; every file where they differ
   is listed, with the count of events that only one of them sees.
+- no line of words longer than MOST_CHARACTERS characters.
 - mido (Debian's python3-mido, an independent decoder): every syllable's
   stamp lies within 0.01 s of the time mido gives the event that holds it,
   on the files mido can parse.
@@ -33,6 +34,9 @@ import unicodedata
 import mido
 
 TRAILER_SIZE = 71
+# No line a player shows runs longer: the songs' own lines are shorter, and
+# one without line ends is cut at 60.
+MOST_CHARACTERS = 120
 PREFIX = "sempogi-PHP-Karaoke-Player__"
 
 # Files whose .lrc words are verslab's but for a rule of the timed lyric:
@@ -215,6 +219,7 @@ def main():
     info_lines = 0
     parsed = refused = syllables = 0
     problems = []
+    longest = (0, "")
     for entry in sorted(os.listdir(corpus)):
         path = os.path.join(corpus, entry)
         if not entry.lower().endswith((".kar", ".mid", ".midi")):
@@ -229,6 +234,7 @@ def main():
         utf8 = is_utf8(b"".join(kept))
         kept = [line for line in (readable(k, utf8) for k in kept) if line]
         ours = [b"".join(s[2] for s in line).decode("utf-8") for line in lines if line]
+        longest = max(longest, max(((len(line), entry) for line in ours), default=(0, "")))
         name = entry[len(PREFIX):] if entry.startswith(PREFIX) else entry
         departure = DEPARTURES.get(name)
         if source == "text-events" and ours != kept:
@@ -264,6 +270,7 @@ def main():
         print("  differs:", entry)
     for entry in departed:
         print("  departs:", entry)
+    print(f"the longest line: {longest[0]} characters ({longest[1]}); at most {MOST_CHARACTERS}")
     print(f"text events: verslab's walk and the decode differ in {len(walk_differs)} files")
     for entry in walk_differs:
         print("  ", entry)
@@ -271,7 +278,7 @@ def main():
           f"{len(problems)} disagree")
     for p in problems[:40]:
         print("  ", p)
-    return 1 if problems or verslab_differs else 0
+    return 1 if problems or verslab_differs or longest[0] > MOST_CHARACTERS else 0
 
 
 if __name__ == "__main__":

@@ -221,6 +221,21 @@ TEST(EveryFileInLines, CutWherePausesSentencesAndLengthSay) {
                                              "lalala end", "¶"}));
 }
 
+// Words without blanks between them are cut between syllables: at a pause,
+// and before 60 characters where they run on.
+TEST(EveryFileInLines, WithoutBlanksBetweenSyllables) {
+  Events words;
+  std::uint32_t tick = 0;
+  for (int i = 0; i < 3; ++i, tick += 96) words.Lyric(tick, "\xE6\x97\xA5\xE6\x9C\xAC");  // 日本
+  tick += 96 * 4;
+  for (int i = 0; i < 35; ++i, tick += 96) words.Lyric(tick, "ab");
+  std::vector<std::size_t> syllables;
+  for (const std::string& line : SungLines(KarFile({words.Chunk()}))) {
+    syllables.push_back(static_cast<std::size_t>(std::count(line.begin(), line.end(), '@')));
+  }
+  EXPECT_EQ(syllables, (std::vector<std::size_t>{3, 30, 5, 1}));
+}
+
 // Lines of words a file marks itself are never cut.
 TEST(EveryFileInLines, OnlyWhereTheWordsHoldNoLineEnd) {
   TrackBuilder track;
@@ -276,6 +291,23 @@ TEST(Length, IsTheFilesLastEvent) {
   const Bytes file = KarFile({Events().Text(96, "\\la").Chunk(), Events().Note(0, 4800).Chunk()});
   Utf8WordDecoder words;
   EXPECT_EQ(ReadWith(file, file.size(), words).lengthCentiseconds, 500u);
+}
+
+// Past what a file may keep, the file has no words and says why; the
+// reader never runs out of memory.
+TEST(Limits, PastTheTempoChangesAFileMayKeepAReason) {
+  TrackBuilder tempos;
+  const Bytes change = {0x01, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+  Bytes many;
+  for (std::size_t i = 0; i <= std::size_t{1} << 20; ++i) many.insert(many.end(), change.begin(), change.end());
+  const Bytes file = KarFile({tempos.Raw(many).Chunk(), TrackBuilder().Text("\\la", 96).Chunk()});
+  TimedLyricReader reader;
+  reader.Feed(file);
+  EXPECT_FALSE(reader.WantsMore());
+  Utf8WordDecoder words;
+  const TimedLyric lyric = reader.Finish(words);
+  EXPECT_EQ(lyric.source, WordSource::kNone);
+  EXPECT_EQ(lyric.whyNone, "more than 1,048,576 tempo changes");
 }
 
 // Words decoded before the marks are looked for: the trail byte 0x5C of a
