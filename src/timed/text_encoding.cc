@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "text/clean.h"
 #include "text/utf8.h"
 #include "timed/timed_lyric.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr char32_t kReplacement = text::kReplacement;
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // Code points of the bytes 0x80 to 0xFF; 0 where the code page has none.
 using HighHalf = std::array<char16_t, 128>;
@@ -101,7 +101,7 @@ void AppendCleanUtf8(std::string_view bytes, std::string& out) {
     if (d.length == 0) d = {kReplacement, 1};
     if (d.codePoint == '\t') {
       out.push_back(' ');
-    } else if (!IsControl(d.codePoint)) {
+    } else if (!text::IsLeftOut(d.codePoint)) {
       AppendCodePoint(d.codePoint, out);
     }
     bytes.remove_prefix(d.length);
