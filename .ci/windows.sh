@@ -99,6 +99,7 @@ for f in README.TXT VERSLAB.TXT LICENSE.TXT; do
   [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] || { echo "$f in $zip has lines without CR LF"; exit 1; }
 done
 grep -q 'MIT' "$work"/zip/verslab-*-win64/LICENSE.TXT || { echo "the licence in $zip is not MIT's"; exit 1; }
+grep -q 'libuchardet' "$work"/zip/verslab-*-win64/LICENSE.TXT || { echo "the licence in $zip does not name libuchardet"; exit 1; }
 echo "$zip: $(wc -c <"$zip") bytes"
 
 echo "== Windows host done in $((SECONDS - start)) s"

@@ -6,8 +6,12 @@
 # screen's "read documentation VERSLAB.TXT" beside the program) and the
 # licence, all three with CR LF line ends as Notepad has always shown them.
 
-# LF in the checkout, as every other copy of the licence.
-configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.TXT
+# LF in the checkout, as every other copy of the licence; what is compiled
+# in beside it follows.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE verslab_licence)
+file(READ ${PROJECT_SOURCE_DIR}/cmake/third-party.txt verslab_third_party)
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/LICENSE.in "${verslab_licence}${verslab_third_party}")
+configure_file(${PROJECT_BINARY_DIR}/packaging/LICENSE.in ${PROJECT_BINARY_DIR}/packaging/LICENSE.TXT
                @ONLY NEWLINE_STYLE CRLF)
 
 install(TARGETS verslab RUNTIME DESTINATION . COMPONENT win64)

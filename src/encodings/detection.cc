@@ -236,8 +236,11 @@ Profile ProfileOf(const std::u32string& text) {
 }
 
 // The languages the pairs are weighed in: the likeliest few by their
-// characters alone.
+// characters alone, and only those near the likeliest (within an eighth,
+// or 200): the others do not win on their pairs.
 constexpr std::size_t kLanguagesWeighed = 4;
+
+bool Near(long cost, long best) { return cost <= best + std::max(200L, best / 8); }
 
 // The cost of a reading at the best of the languages: its ASCII letters'
 // cost in the language, and the characters beyond ASCII with their
@@ -254,7 +257,7 @@ long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
   std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
   long best = std::numeric_limits<long>::max();
-  for (std::size_t k = 0; k < weighed; ++k) {
+  for (std::size_t k = 0; k < weighed && Near(alone[k].first, alone[0].first); ++k) {
     const unsigned language = alone[k].second;
     long cost = asciiCosts[language] + profile.undecodable * kUndecodable;
     for (const auto& [key, n] : profile.pairs) {
@@ -291,12 +294,21 @@ constexpr long kRankCost = 4;
 // What a reading's characters alone cost at the best of the languages: a
 // first look, cheaper than the pairs, to leave out the readings that are
 // far from words.
-long CharactersCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
-  std::vector<char32_t> beyond;
-  for (const char32_t c : text) {
-    if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
+// `byteCounts`: how often each byte comes in the words; every candidate of
+// the statistics is a single-byte encoding, so a byte is a character.
+long CharactersCost(Encoding encoding, const std::array<long, 256>& byteCounts, const std::vector<long>& asciiCosts) {
+  std::vector<std::pair<char32_t, long>> counted;
+  for (unsigned b = 0x80; b < 0x100; ++b) {
+    if (byteCounts[b] == 0) continue;
+    const std::u32string c = CodePoints(encoding, std::string(1, static_cast<char>(b)));
+    const char32_t folded = IsBad(c[0]) ? 0xFFFD : Fold(c[0]);
+    const auto at = std::find_if(counted.begin(), counted.end(), [&](const auto& e) { return e.first == folded; });
+    if (at != counted.end()) {
+      at->second += byteCounts[b];
+    } else {
+      counted.emplace_back(folded, byteCounts[b]);
+    }
   }
-  const auto counted = Counted(std::move(beyond));
   long best = std::numeric_limits<long>::max();
   for (unsigned language = 0; language < model::kLanguageCount; ++language) {
     long cost = asciiCosts[language];
@@ -307,7 +319,7 @@ long CharactersCost(const std::u32string& text, const std::vector<long>& asciiCo
 }
 
 // The readings weighed by their pairs: the likeliest few by their
-// characters alone.
+// characters alone, near the likeliest as the languages are.
 constexpr std::size_t kReadingsWeighed = 4;
 
 Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sample) {
@@ -319,12 +331,18 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     Encoding encoding;
   };
   std::vector<Reading> readings;
+  std::array<long, 256> byteCounts{};
+  for (const char c : sample) ++byteCounts[static_cast<unsigned char>(c)];
   for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
-    readings.push_back({CharactersCost(CodePoints(candidates[rank], sample), ascii), rank, candidates[rank]});
+    readings.push_back({CharactersCost(candidates[rank], byteCounts, ascii), rank, candidates[rank]});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);
-  readings.resize(std::min(kReadingsWeighed, readings.size()));
+  std::size_t weighed = 1;
+  while (weighed < std::min(kReadingsWeighed, readings.size()) && Near(readings[weighed].cost, readings[0].cost)) {
+    ++weighed;
+  }
+  readings.resize(weighed);
   for (Reading& r : readings) {
     r.cost = TextCost(CodePoints(r.encoding, sample), ascii) + kRankCost * static_cast<long>(r.rank);
   }
@@ -334,19 +352,21 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
 // What the characters beyond ASCII of an East Asian reading cost, each, in
 // the likeliest of its languages.
 long EastAsianCost(Encoding encoding, std::string_view sample) {
-  const std::u32string text = CodePoints(encoding, Head(sample));
+  std::vector<char32_t> beyond;
+  for (const char32_t c : CodePoints(encoding, Head(sample))) {
+    if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : c);
+  }
+  if (beyond.empty()) return 0;
+  const long count = static_cast<long>(beyond.size());
+  const auto counted = Counted(std::move(beyond));
   long best = std::numeric_limits<long>::max();
   for (unsigned language = model::kLanguageCount; language < model::kLanguageCount + model::kEastAsianCount;
        ++language) {
-    long cost = 0, count = 0;
-    for (const char32_t c : text) {
-      if (c < 0x80) continue;
-      cost += IsBad(c) ? kUndecodable : CharacterCost(language, c);
-      ++count;
-    }
-    if (count > 0) best = std::min(best, cost / count);
+    long cost = 0;
+    for (const auto& [c, n] : counted) cost += n * (c == 0xFFFD ? kUndecodable : CharacterCost(language, c));
+    best = std::min(best, cost / count);
   }
-  return best == std::numeric_limits<long>::max() ? 0 : best;
+  return best;
 }
 
 // East Asian encodings are told apart by which reads the bytes whole, then
@@ -462,9 +482,13 @@ Detection Detect(std::string_view sample) {
   if (IsEastAsian(script)) return {Narrowest(ByDecoding(answer, script, sample), sample), true};
   // Short East Asian words can mislead the detector into a single-byte
   // answer: a reading that holds whole as the characters of a language wins.
-  const Encoding eastAsian = ByDecoding(answer, Script::kJapanese, sample);
-  if (CountUndecodable(eastAsian, sample) == 0 && EastAsianCost(eastAsian, sample) <= kEastAsianLikely) {
-    return {Narrowest(eastAsian, sample), true};
+  const bool holdsWhole = std::any_of(std::begin(kEastAsian), std::end(kEastAsian),
+                                     [&](Encoding e) { return CountUndecodable(e, sample) == 0; });
+  if (holdsWhole) {
+    const Encoding eastAsian = ByDecoding(answer, Script::kJapanese, sample);
+    if (CountUndecodable(eastAsian, sample) == 0 && EastAsianCost(eastAsian, sample) <= kEastAsianLikely) {
+      return {Narrowest(eastAsian, sample), true};
+    }
   }
   const Encoding single = ByStatistics(CandidatesOf(script), sample);
   return {single, true};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "encodings/tables.h"
+#include "text/clean.h"
 
 namespace verslab::encodings {
 
@@ -416,22 +417,7 @@ std::size_t CountUndecodable(Encoding encoding, std::string_view bytes) {
 
 bool IsValidUtf8(std::string_view text) { return CountUndecodable(Encoding::kUtf8, text) == 0; }
 
-bool IsLeftOut(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;  // controls
-  if (c < 0xAD) return false;
-  // Unicode's format characters (general category Cf), but the joiners
-  // U+200C and U+200D, and the line and paragraph separators.
-  constexpr std::array<std::pair<char32_t, char32_t>, 20> kLeftOut = {{
-      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
-      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
-      {0x200B, 0x200B},   {0x200E, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},
-      {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
-  }};
-  if (c >= 0xE0000 && c <= 0xE007F) return true;  // tag characters
-  return std::any_of(kLeftOut.begin(), kLeftOut.end(),
-                     [c](const auto& range) { return c >= range.first && c <= range.second; });
-}
+bool IsLeftOut(char32_t c) { return text::IsLeftOut(c); }
 
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out) {
   ForEachCode(encoding, bytes, [&](char32_t c, bool) {

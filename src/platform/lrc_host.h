@@ -1,7 +1,8 @@
 // What verslab-lrc's batch asks of a host, in small roles: its arguments,
 // the files it reads and the folders it puts .lrc files in, and the two
-// streams (the words' encodings are the engine's). A host supplies system calls only; what to make of them (when
-// a file exists, how a temporary file becomes the .lrc) is the batch's.
+// streams (the words' encodings are the engine's). A host supplies system
+// calls only; what to make of them (when a file exists, how a temporary
+// file becomes the .lrc) is the batch's.
 // One class per host implements LrcHost (posix/, win32/, a test's).
 #pragma once
 

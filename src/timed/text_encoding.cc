@@ -4,51 +4,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "text/clean.h"
+#include "text/utf8.h"
 #include "timed/timed_lyric.h"
 
 namespace verslab::timed {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = text::kReplacement;
 
-// Length of the well-formed sequence at the start of `text`, 0 when there
-// is none (the first byte is then undecodable).
-std::size_t SequenceLength(std::string_view text, char32_t& c) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) {
-    c = lead;
-    return 1;
-  }
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // the bounds of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const std::uint8_t b = byte(i);
-    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return 0;
-    c = (c << 6) | (b & 0x3Fu);
-  }
-  return length;
-}
-
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // Code points of the bytes 0x80 to 0xFF; 0 where the code page has none.
 using HighHalf = std::array<char16_t, 128>;
@@ -126,48 +91,20 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view text) {
-  while (!text.empty()) {
-    char32_t c = 0;
-    const std::size_t n = SequenceLength(text, c);
-    if (n == 0) return false;
-    text.remove_prefix(n);
-  }
-  return true;
-}
+bool IsValidUtf8(std::string_view text) { return text::IsValid(text); }
 
-void AppendCodePoint(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+void AppendCodePoint(char32_t c, std::string& out) { text::Append(c, out); }
 
-void AppendCleanUtf8(std::string_view text, std::string& out) {
-  while (!text.empty()) {
-    char32_t c = 0;
-    std::size_t n = SequenceLength(text, c);
-    if (n == 0) {
-      n = 1;
-      c = kReplacement;
-    }
-    if (c == '\t') {
+void AppendCleanUtf8(std::string_view bytes, std::string& out) {
+  while (!bytes.empty()) {
+    text::Decoded d = text::DecodeFirst(bytes);
+    if (d.length == 0) d = {kReplacement, 1};
+    if (d.codePoint == '\t') {
       out.push_back(' ');
-    } else if (!IsControl(c)) {
-      AppendCodePoint(c, out);
+    } else if (!text::IsLeftOut(d.codePoint)) {
+      AppendCodePoint(d.codePoint, out);
     }
-    text.remove_prefix(n);
+    bytes.remove_prefix(d.length);
   }
 }
 

@@ -11,8 +11,9 @@ namespace verslab::timed {
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 
-// Appends `text` with every ill-formed byte as U+FFFD and every control
-// character (C0, DEL, C1) left out; a tab becomes a space.
+// Appends `text` with every ill-formed byte as U+FFFD and what words never
+// hold (text::IsLeftOut: controls and format characters) left out; a tab
+// becomes a space.
 void AppendCleanUtf8(std::string_view text, std::string& out);
 
 // Appends the UTF-8 form of code point `c`.
