@@ -10,14 +10,18 @@ namespace verslab::formats::detail {
 namespace {
 
 // An LRC reader takes `[..]` as a stamp or a tag and `<..>` as a word's
-// stamp wherever they stand: in words and tags they become brackets that
-// read alike and that common fonts hold.
+// stamp wherever they stand, and ffmpeg's hands the text on as ASS, where
+// `{..}` is an override block and `\N` a break: in words and tags they
+// become characters that read alike and that common fonts hold.
 constexpr Replacements kLrcText = [] {
   Replacements r{};
-  r.Set('[', "\u2045");  // ⁅
-  r.Set(']', "\u2046");  // ⁆
-  r.Set('<', "\u2039");  // ‹
-  r.Set('>', "\u203A");  // ›
+  r.Set('[', "\u2045");   // ⁅
+  r.Set(']', "\u2046");   // ⁆
+  r.Set('<', "\u2039");   // ‹
+  r.Set('>', "\u203A");   // ›
+  r.Set('{', "\u2774");   // ❴
+  r.Set('}', "\u2775");   // ❵
+  r.Set('\\', "\u2216");  // ∖
   return r;
 }();
 

@@ -194,9 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"MarkupAndArrow", "R&B <i>3</i> -->", "R&B \u2039i\u203A3\u2039/i\u203A --\u203A",
                    "R&B \u2039i\u203A3\u2039/i\u203A --\u203A", "R&amp;B &lt;i&gt;3&lt;/i&gt; --&gt;",
                    "R&B <i>3</i> -->", "R&B <i>3</i> -->"},
-        EscapeCase{"OverrideBlock", "a{\\b1}b", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a{\\b1}b", "a\u2774\u2216b1\u2775b",
+        EscapeCase{"OverrideBlock", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b", "a{\\b1}b", "a\u2774\u2216b1\u2775b",
                    "a{\\\\b1}b"},
-        EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\\N\\n\\h\\",
+        EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216", "\\N\\n\\h\\",
                    "\u2216N\u2216n\u2216h\u2216", "\\\\N\\\\n\\\\h\\\\"},
         EscapeCase{"Quotes", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\\\"q\\\" 'r'"},
         EscapeCase{"RightToLeft", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645",
@@ -225,11 +225,12 @@ TEST(Escaping, EveryPrintableCharacter) {
   const auto holdsNone = [](const std::string& text, const std::string& characters) {
     return text.find_first_of(characters) == std::string::npos;
   };
-  // LRC: the stamps, the tags' brackets and the word stamps are all.
+  // LRC: the stamps, the tags' brackets and the word stamps are all; no
+  // ASS block or escape either, which ffmpeg's reader would take as such.
   const std::string lrc = without(Render(Format::kLrc, lyric, {.words = true}),
                                   std::regex(R"(^\[(ti|ar|length):|\]$|^\[\d\d:\d\d\.\d\d\]|<\d\d:\d\d\.\d\d>)",
                                              std::regex::multiline));
-  EXPECT_TRUE(holdsNone(lrc, "[]<>")) << lrc;
+  EXPECT_TRUE(holdsNone(lrc, "[]<>{}\\")) << lrc;
   // SRT: the timing lines are all.
   const std::string srt = without(Render(Format::kSrt, lyric, {}), std::regex(" --> "));
   EXPECT_TRUE(holdsNone(srt, "<>{}\\")) << srt;

@@ -210,7 +210,8 @@ class PosixFolder final : public TargetFolder {
     // Without /proc (a chroot, a container) it could never get a name.
     struct stat viaProc {};
     struct stat own {};
-    if (stat(ProcName(fd).c_str(), &viaProc) != 0 || fstat(fd, &own) != 0 || viaProc.st_ino != own.st_ino) {
+    if (stat(ProcName(fd).c_str(), &viaProc) != 0 || fstat(fd, &own) != 0 ||
+        posix::IdentityOf(viaProc) != posix::IdentityOf(own)) {
       close(fd);
       return Opened<NewFile>::Failed(HostStatus::Unsupported("no /proc/self/fd"));
     }
