@@ -17,7 +17,7 @@ uchardet_sources
 export CXXFLAGS="-Werror"
 jobs=$(nproc)
 work=$(mktemp -d)
-export WINEPREFIX="$work/wine" WINEDEBUG=-all LC_ALL=C.UTF-8
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 cleanup() {
   /usr/lib/wine/wineserver64 -k 2>/dev/null || true
   rm -rf "$work"
