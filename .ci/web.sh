@@ -27,4 +27,4 @@ cmake -S . -B build
 cmake --build build -j "$jobs" --target verslab make_page_files timed_dump
 
 echo "== browser tests"
-(cd web && node --test tests/page.test.mjs)
+(cd web && node --test tests/bundle.test.mjs tests/page.test.mjs)

@@ -3,16 +3,15 @@
 // (the engine with its WebAssembly) as text for a Blob, and a
 // Content-Security-Policy that allows just these two inline parts.
 //
-// The page's script is its modules in page/, from main.js down, each made a
-// function of its own whose exports the modules after it take: a page opened
-// from file:// may load no module of its own. They keep to one form, which
-// is checked: `import {a, b} from './x.js';` on a line of its own, and
-// `export` before a function, class or const at the start of a line.
+// The page's script is its modules in page/, from main.js down, put into
+// one script by bundle.mjs.
 //
 //   node assemble.mjs WEB_DIR ENGINE_JS OUT_HTML
 import {createHash} from 'node:crypto';
 import {readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
+
+import {bundle} from './bundle.mjs';
 
 const [webDir, engineJs, outHtml] = process.argv.slice(2);
 if (!outHtml) {
@@ -21,43 +20,6 @@ if (!outHtml) {
 }
 const read = (path) => readFileSync(path, 'utf8');
 
-function bundle(dir, entry) {
-  const done = new Map();
-  const order = [];
-  const visit = (file, from) => {
-    if (done.get(file) === 'open') throw new Error(`${from} and ${file} import each other`);
-    if (done.has(file)) return;
-    done.set(file, 'open');
-    const imports = [];
-    const exports = [];
-    const body = read(join(dir, file)).split('\n').map((line) => {
-      const imported = /^import \{([\w$, ]+)\} from '\.\/([\w.]+\.js)';$/.exec(line);
-      if (imported) {
-        imports.push({names: imported[1], file: imported[2]});
-        return null;
-      }
-      const exported = /^export (?:async function|function|class|const) ([\w$]+)/.exec(line);
-      if (exported) {
-        exports.push(exported[1]);
-        return line.slice('export '.length);
-      }
-      if (/^\s*(import|export)\b/.test(line)) throw new Error(`${file}: a form that assemble.mjs does not take: ${line}`);
-      return line;
-    }).filter((line) => line !== null);
-    for (const {file: dependency} of imports) visit(dependency, file);
-    done.set(file, 'done');
-    const name = (f) => `module_${f.replace(/\.js$/, '')}`;
-    order.push([
-      `const ${name(file)} = (() => {`,
-      ...imports.map(({names, file: dependency}) => `const {${names}} = ${name(dependency)};`),
-      ...body,
-      `return {${exports.join(', ')}};`,
-      '})();',
-    ].join('\n'));
-  };
-  visit(entry, entry);
-  return `(() => {\n'use strict';\n${order.join('\n')}\n})();\n`;
-}
 const fflateDir = join(webDir, 'node_modules', 'fflate');
 const fflate = JSON.parse(read(join(fflateDir, 'package.json')));
 const licence = read(join(fflateDir, 'LICENSE')).trim().replaceAll('*/', '* /');

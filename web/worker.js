@@ -188,7 +188,7 @@ async function rip(id, file, early, encoding) {
     current.HEAPU8.set(named, namePointer + name.length);
     const known = current._VerslabRip(namePointer, name.length, file.size, namePointer + name.length, named.length);
     current._free(namePointer);
-    if (known) result = {...answer, ...lyric.take()};
+    if (known) result = {...answer, ...lyric.take(), bytesRead: reader.position};
   } catch (error) {
     engine = null;
     throw new Error(`VERSLAB's engine failed on this file (${error && error.message || error}); ` +

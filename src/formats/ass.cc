@@ -46,7 +46,7 @@ constexpr Replacements kAssText = [] {
 }();
 
 // H:MM:SS.cc
-void AppendTime(std::int64_t centiseconds, std::string& out) {
+void AppendTime(std::int64_t centiseconds, TextBuffer& out) {
   const auto cs = static_cast<std::uint64_t>(centiseconds);
   AppendNumber(cs / 360000, 1, out);
   out += ':';
@@ -59,24 +59,28 @@ void AppendTime(std::int64_t centiseconds, std::string& out) {
 
 // A syllable's fill, even of no time, so that its text follows a tag of
 // its own.
-void AppendFill(std::int64_t centiseconds, std::string& out) {
-  out.append("{\\kf", 4);
-  AppendNumber(static_cast<std::uint64_t>(centiseconds), 1, out);
-  out += '}';
+void AppendFill(std::int64_t centiseconds, TextBuffer& out) {
+  char tag[32];
+  char* at = Put("{\\kf", tag);
+  at = PutNumber(static_cast<std::uint64_t>(centiseconds), 1, at);
+  *at++ = '}';
+  out.append(tag, static_cast<std::size_t>(at - tag));
 }
 // Unsung time: the lead-in, a rest.
-void AppendUnsung(std::int64_t centiseconds, std::string& out) {
+void AppendUnsung(std::int64_t centiseconds, TextBuffer& out) {
   if (centiseconds <= 0) return;
-  out.append("{\\k", 3);
-  AppendNumber(static_cast<std::uint64_t>(centiseconds), 1, out);
-  out += '}';
+  char tag[32];
+  char* at = Put("{\\k", tag);
+  at = PutNumber(static_cast<std::uint64_t>(centiseconds), 1, at);
+  *at++ = '}';
+  out.append(tag, static_cast<std::size_t>(at - tag));
 }
 
 }  // namespace
 
 void RenderAss(const timed::TimedLyric& lyric, const RenderOptions& options, Output& output) {
   const Clock clock(options.offsetMilliseconds);
-  std::string& out = output.Text();
+  TextBuffer& out = output.Text();
   out += "[Script Info]\n; Karaoke subtitles written by verslab-lrc\n";
   if (const std::string_view title = TitleOf(lyric); !title.empty()) {
     // A header's value runs to the line's end; nothing in it is read.

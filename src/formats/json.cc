@@ -22,13 +22,13 @@ constexpr Replacements kJsonText = [] {
   return r;
 }();
 
-void AppendString(std::string_view text, std::string& out) {
+void AppendString(std::string_view text, TextBuffer& out) {
   out += '"';
   AppendReplaced(text, kJsonText, out);
   out += '"';
 }
 
-void AppendTag(std::string_view name, std::string_view text, std::string& out) {
+void AppendTag(std::string_view name, std::string_view text, TextBuffer& out) {
   out += '"';
   out += name;
   out += "\":";
@@ -40,18 +40,20 @@ void AppendTag(std::string_view name, std::string_view text, std::string& out) {
   out += ',';
 }
 
-void AppendTimes(std::int64_t start, std::int64_t end, std::string& out) {
-  out += "{\"start\":";
-  AppendNumber(static_cast<std::uint64_t>(start), 1, out);
-  out += ",\"end\":";
-  AppendNumber(static_cast<std::uint64_t>(end), 1, out);
+void AppendTimes(std::int64_t start, std::int64_t end, TextBuffer& out) {
+  char record[64];
+  char* at = Put("{\"start\":", record);
+  at = PutNumber(static_cast<std::uint64_t>(start), 1, at);
+  at = Put(",\"end\":", at);
+  at = PutNumber(static_cast<std::uint64_t>(end), 1, at);
+  out.append(record, static_cast<std::size_t>(at - record));
 }
 
 }  // namespace
 
 void RenderJson(const timed::TimedLyric& lyric, const RenderOptions& options, Output& output) {
   const Clock clock(options.offsetMilliseconds);
-  std::string& out = output.Text();
+  TextBuffer& out = output.Text();
   out += '{';
   AppendTag("title", TitleOf(lyric), out);
   AppendTag("artist", ArtistOf(lyric), out);

@@ -10,19 +10,23 @@ namespace verslab::formats::detail {
 namespace {
 
 // An LRC reader takes `[..]` as a stamp or a tag and `<..>` as a word's
-// stamp wherever they stand: in words and tags they become brackets that
-// read alike and that common fonts hold.
+// stamp wherever they stand, and ffmpeg's hands the text on as ASS, where
+// `{..}` is an override block and `\N` a break: in words and tags they
+// become characters that read alike and that common fonts hold.
 constexpr Replacements kLrcText = [] {
   Replacements r{};
-  r.Set('[', "\u2045");  // ⁅
-  r.Set(']', "\u2046");  // ⁆
-  r.Set('<', "\u2039");  // ‹
-  r.Set('>', "\u203A");  // ›
+  r.Set('[', "\u2045");   // ⁅
+  r.Set(']', "\u2046");   // ⁆
+  r.Set('<', "\u2039");   // ‹
+  r.Set('>', "\u203A");   // ›
+  r.Set('{', "\u2774");   // ❴
+  r.Set('}', "\u2775");   // ❵
+  r.Set('\\', "\u2216");  // ∖
   return r;
 }();
 
 // mm:ss.xx, the minutes with as many digits as they need.
-void AppendStamp(std::int64_t milliseconds, std::string& out) {
+void AppendStamp(std::int64_t milliseconds, TextBuffer& out) {
   const auto centiseconds = static_cast<std::uint64_t>(Centiseconds(milliseconds));
   const std::uint64_t minutes = centiseconds / 6000;
   if (minutes < 100) {
@@ -36,7 +40,7 @@ void AppendStamp(std::int64_t milliseconds, std::string& out) {
   AppendTwoDigits(centiseconds % 100, out);
 }
 
-void AppendTag(std::string_view name, std::string_view text, std::string& out) {
+void AppendTag(std::string_view name, std::string_view text, TextBuffer& out) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return;
   const auto last = text.find_last_not_of(' ');
@@ -50,7 +54,7 @@ void AppendTag(std::string_view name, std::string_view text, std::string& out) {
 // Each syllable behind its own stamp, the line's end after the last; blanks
 // before a syllable stay in front of its stamp, so the stamp stands at the
 // word it times.
-void AppendSyllables(const TimedWords& words, std::string& out) {
+void AppendSyllables(const TimedWords& words, TextBuffer& out) {
   for (const TimedSyllable& syllable : words.syllables) {
     const std::size_t blanks = LeadingBlanks(syllable.text);
     out.append(syllable.text, 0, blanks);
@@ -70,7 +74,7 @@ void AppendSyllables(const TimedWords& words, std::string& out) {
 
 void RenderLrc(const timed::TimedLyric& lyric, const RenderOptions& options, Output& output) {
   const Clock clock(options.offsetMilliseconds);
-  std::string& out = output.Text();
+  TextBuffer& out = output.Text();
   AppendTag("ti", TitleOf(lyric), out);
   AppendTag("ar", ArtistOf(lyric), out);
   if (const std::uint32_t length = LengthOf(lyric); length > 0) {

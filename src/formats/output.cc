@@ -1,12 +1,22 @@
 #include "formats/output.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "formats/lyric_fields.h"
 
 namespace verslab::formats::detail {
 
-void AppendReplaced(std::string_view text, const Replacements& replacements, std::string& out) {
+void TextBuffer::Grow(std::size_t needed) {
+  const std::size_t capacity = std::max({needed, 2 * capacity_, std::size_t{80 * 1024}});
+  auto data = std::make_unique<char[]>(capacity);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
+void AppendReplaced(std::string_view text, const Replacements& replacements, TextBuffer& out) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <array>
-#include <charconv>
+#include <cstring>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,12 +17,46 @@
 
 namespace verslab::formats::detail {
 
+// The text being made: appends that the compiler sees whole, since a
+// syllable of JSON or WebVTT is a dozen of them and std::string's own
+// append is a call each.
+class TextBuffer {
+ public:
+  void operator+=(char c) {
+    Room(1);
+    data_[size_++] = c;
+  }
+  void operator+=(std::string_view text) { append(text.data(), text.size()); }
+  void append(const char* text, std::size_t n) {
+    Room(n);
+    std::memcpy(data_.get() + size_, text, n);
+    size_ += n;
+  }
+  void append(std::string_view text, std::size_t from, std::size_t n = std::string_view::npos) {
+    text = text.substr(from, n);
+    append(text.data(), text.size());
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  std::string_view View() const { return {data_.get(), size_}; }
+
+ private:
+  void Room(std::size_t n) {
+    if (size_ + n > capacity_) Grow(size_ + n);
+  }
+  void Grow(std::size_t needed);
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // Collects whole lines and hands them on 64 KiB at a time: a JSON of 165 MB
 // took a quarter less system time than in pieces of 16 KiB.
 class Output {
  public:
-  explicit Output(const Writer& write) : write_(write) { text_.reserve(kPiece + 1024); }
-  std::string& Text() { return text_; }
+  explicit Output(const Writer& write) : write_(write) {}
+  TextBuffer& Text() { return text_; }
   // After a whole line; false once the writer has asked to stop.
   bool LineDone() {
     if (text_.size() < kPiece) return true;
@@ -29,7 +64,7 @@ class Output {
   }
   bool Flush() {
     if (text_.empty()) return true;
-    const bool more = write_(text_);
+    const bool more = write_(text_.View());
     text_.clear();
     return more;
   }
@@ -37,7 +72,7 @@ class Output {
  private:
   static constexpr std::size_t kPiece = 64 * 1024;
   const Writer& write_;
-  std::string text_;
+  TextBuffer text_;
 };
 
 // Milliseconds from the start of the song as written: the offset added,
@@ -57,19 +92,48 @@ class Clock {
 // Hundredths for the formats that count them, rounded half up.
 inline std::int64_t Centiseconds(std::int64_t milliseconds) { return (milliseconds + 5) / 10; }
 
-// `n` in decimal, at least `width` digits.
-inline void AppendNumber(std::uint64_t n, int width, std::string& out) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  const int count = static_cast<int>(end - digits);
-  if (count < width) out.append(static_cast<std::size_t>(width - count), '0');
-  out.append(digits, end);
+// `n` in decimal, at least `width` digits (up to 20), two digits at a
+// time: a syllable of JSON writes two numbers, of WebVTT one.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+// Writes at `at`, which has room for 20 characters; returns the end. The
+// pieces of a time or of a JSON record are put together this way and
+// appended at once.
+inline char* PutNumber(std::uint64_t n, int width, char* at) {
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  char* first = end;
+  while (n >= 100) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + n % 100 * 2, 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + n * 2, 2);
+  } else {
+    *--first = static_cast<char>('0' + n);
+  }
+  while (end - first < width) *--first = '0';
+  std::memcpy(at, first, static_cast<std::size_t>(end - first));
+  return at + (end - first);
 }
 // `n` below 100 as two digits: the fields of a clock time.
-inline void AppendTwoDigits(std::uint64_t n, std::string& out) {
-  const char digits[2] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-  out.append(digits, 2);
+inline char* PutTwoDigits(std::uint64_t n, char* at) {
+  std::memcpy(at, kDigitPairs + n * 2, 2);
+  return at + 2;
 }
+inline char* Put(std::string_view text, char* at) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+inline void AppendNumber(std::uint64_t n, int width, TextBuffer& out) {
+  char digits[20];
+  out.append(digits, static_cast<std::size_t>(PutNumber(n, width, digits) - digits));
+}
+inline void AppendTwoDigits(std::uint64_t n, TextBuffer& out) { out.append(kDigitPairs + n * 2, 2); }
 
 // What each ASCII character becomes in a format's text, and which bytes
 // are replaced at all, so that the words are scanned at the speed of a
@@ -87,7 +151,7 @@ class Replacements {
   std::array<std::string_view, 128> with_{};
   std::array<bool, 256> replaced_{};
 };
-void AppendReplaced(std::string_view text, const Replacements& replacements, std::string& out);
+void AppendReplaced(std::string_view text, const Replacements& replacements, TextBuffer& out);
 
 // A line of words as the renderers see it: its times and its syllables',
 // with the offset applied, each syllable within the line and none before

@@ -15,6 +15,6 @@ void RenderJson(const timed::TimedLyric& lyric, const RenderOptions& options, Ou
 
 // HH:MM:SS then `separator` and the milliseconds, the hours with as many
 // digits as they need: SRT's and WebVTT's times.
-void AppendClockTime(std::int64_t milliseconds, char separator, std::string& out);
+void AppendClockTime(std::int64_t milliseconds, char separator, TextBuffer& out);
 
 }  // namespace verslab::formats::detail

@@ -22,26 +22,23 @@ constexpr Replacements kSrtText = [] {
 
 }  // namespace
 
-void AppendClockTime(std::int64_t milliseconds, char separator, std::string& out) {
+void AppendClockTime(std::int64_t milliseconds, char separator, TextBuffer& out) {
   const auto ms = static_cast<std::uint64_t>(milliseconds);
-  const std::uint64_t hours = ms / 3600000;
-  if (hours < 100) {
-    AppendTwoDigits(hours, out);
-  } else {
-    AppendNumber(hours, 2, out);
-  }
-  out += ':';
-  AppendTwoDigits(ms / 60000 % 60, out);
-  out += ':';
-  AppendTwoDigits(ms / 1000 % 60, out);
-  out += separator;
-  out += static_cast<char>('0' + ms % 1000 / 100);
-  AppendTwoDigits(ms % 100, out);
+  char time[40];
+  char* at = PutNumber(ms / 3600000, 2, time);
+  *at++ = ':';
+  at = PutTwoDigits(ms / 60000 % 60, at);
+  *at++ = ':';
+  at = PutTwoDigits(ms / 1000 % 60, at);
+  *at++ = separator;
+  *at++ = static_cast<char>('0' + ms % 1000 / 100);
+  at = PutTwoDigits(ms % 100, at);
+  out.append(time, static_cast<std::size_t>(at - time));
 }
 
 void RenderSrt(const timed::TimedLyric& lyric, const RenderOptions& options, Output& output) {
   const Clock clock(options.offsetMilliseconds);
-  std::string& out = output.Text();
+  TextBuffer& out = output.Text();
   TimedWords words;
   std::uint64_t cue = 0;
   for (std::size_t i = 0; i < lyric.lines.size(); ++i) {

@@ -22,7 +22,7 @@ constexpr Replacements kVttText = [] {
 
 void RenderVtt(const timed::TimedLyric& lyric, const RenderOptions& options, Output& output) {
   const Clock clock(options.offsetMilliseconds);
-  std::string& out = output.Text();
+  TextBuffer& out = output.Text();
   out += "WEBVTT\n";
   TimedWords words;
   for (std::size_t i = 0; i < lyric.lines.size(); ++i) {

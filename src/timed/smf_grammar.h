@@ -4,7 +4,6 @@
 // decoder alone says what a shortage means (a block's end, or a chunk's).
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -131,14 +130,12 @@ inline Read ReadMessage(const std::uint8_t*& p, const std::uint8_t* end, std::ui
   return Read::kWhole;
 }
 
-// delta:vlq then a message or the head of a meta or system exclusive event.
-// `p` moves past what was read where it is whole or damaged.
 // The usual event where there is room: a channel message after a delta of
 // one byte or two, read from one word. Its length follows from the delta's
 // first byte alone, without a branch on it (a note's delta is as likely one
 // byte as two, which a branch cannot guess) and without loading the status
 // from where the delta ends, so that one event's end is known a few cycles
-// after its start. Anything else is left to the pieces below; reading in
+// after its start. Anything else is left to the pieces above; reading in
 // blocks of every size holds the two to the same events.
 inline bool ReadUsualMessage(const std::uint8_t*& p, std::uint8_t running, Event& e) {
   std::uint64_t word = 0;  // the first byte lowest
@@ -173,6 +170,8 @@ inline bool ReadUsualMessage(const std::uint8_t*& p, std::uint8_t running, Event
   return true;
 }
 
+// delta:vlq then a message or the head of a meta or system exclusive event.
+// `p` moves past what was read where it is whole or damaged.
 template <Room kRoom>
 inline Read ReadEvent(const std::uint8_t*& p, const std::uint8_t* end, std::uint8_t running, Event& e) {
   if (kRoom == Room::kEnough && ReadUsualMessage(p, running, e)) return Read::kWhole;

@@ -113,8 +113,8 @@ TEST(FormatsCommand, AnOffsetMovesEveryStamp) {
   const std::string plain = Rendered(Format::kLrc);
   const std::string later = Rendered(Format::kLrc, {.offsetMilliseconds = 1000});
   ASSERT_NE(plain, later);
-  EXPECT_NE(plain.find("\n[00:00.00]R&B \u2039x\u203A\n[00:00.20]{a}\n"), std::string::npos) << plain;
-  EXPECT_NE(later.find("\n[00:01.00]R&B \u2039x\u203A\n[00:01.20]{a}\n"), std::string::npos) << later;
+  EXPECT_NE(plain.find("\n[00:00.00]R&B \u2039x\u203A\n[00:00.20]\u2774a\u2775\n"), std::string::npos) << plain;
+  EXPECT_NE(later.find("\n[00:01.00]R&B \u2039x\u203A\n[00:01.20]\u2774a\u2775\n"), std::string::npos) << later;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -193,9 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"MarkupAndArrow", "R&B <i>3</i> -->", "R&B \u2039i\u203A3\u2039/i\u203A --\u203A",
                    "R&B \u2039i\u203A3\u2039/i\u203A --\u203A", "R&amp;B &lt;i&gt;3&lt;/i&gt; --&gt;",
                    "R&B <i>3</i> -->", "R&B <i>3</i> -->"},
-        EscapeCase{"OverrideBlock", "a{\\b1}b", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a{\\b1}b", "a\u2774\u2216b1\u2775b",
+        EscapeCase{"OverrideBlock", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b", "a{\\b1}b", "a\u2774\u2216b1\u2775b",
                    "a{\\\\b1}b"},
-        EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\\N\\n\\h\\",
+        EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216", "\\N\\n\\h\\",
                    "\u2216N\u2216n\u2216h\u2216", "\\\\N\\\\n\\\\h\\\\"},
         EscapeCase{"Quotes", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\\\"q\\\" 'r'"},
         EscapeCase{"RightToLeft", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645",
@@ -210,6 +211,42 @@ TEST(Escaping, TagsToo) {
   EXPECT_EQ(lrc.substr(0, lrc.find("[length")), "[ti:\u204500:00.00\u2046T]\n[ar:A\"\u2046]\n");
   const std::string json = Render(Format::kJson, lyric, {});
   EXPECT_EQ(json.substr(0, json.find("\"length\"")), "{\"title\":\"[00:00.00]T\",\"artist\":\"A\\\"]\",");
+}
+
+// Every printable ASCII character in words and tags: what is left of the
+// syntax in each format is the renderer's own.
+TEST(Escaping, EveryPrintableCharacter) {
+  std::string all;
+  for (char c = ' '; c <= '~'; ++c) all += c;
+  const std::string words = "a" + all + "z";
+  const timed::TimedLyric lyric =
+      Lyric({Line({S(100, words), S(150, words)}), Clear(200)}, "t" + all, "a" + all);
+  const auto without = [](std::string text, const std::regex& own) { return std::regex_replace(text, own, ""); };
+  const auto holdsNone = [](const std::string& text, const std::string& characters) {
+    return text.find_first_of(characters) == std::string::npos;
+  };
+  // LRC: the stamps, the tags' brackets and the word stamps are all; no
+  // ASS block or escape either, which ffmpeg's reader would take as such.
+  const std::string lrc = without(Render(Format::kLrc, lyric, {.words = true}),
+                                  std::regex(R"(^\[(ti|ar|length):|\]$|^\[\d\d:\d\d\.\d\d\]|<\d\d:\d\d\.\d\d>)",
+                                             std::regex::multiline));
+  EXPECT_TRUE(holdsNone(lrc, "[]<>{}\\")) << lrc;
+  // SRT: the timing lines are all.
+  const std::string srt = without(Render(Format::kSrt, lyric, {}), std::regex(" --> "));
+  EXPECT_TRUE(holdsNone(srt, "<>{}\\")) << srt;
+  // WebVTT: the cue timestamps and the character references are all.
+  const std::string vtt =
+      without(Render(Format::kVtt, lyric, {}), std::regex(R"(<\d\d:\d\d:\d\d\.\d\d\d>|&(amp|lt|gt);| --> )"));
+  EXPECT_TRUE(holdsNone(vtt, "<>&")) << vtt;
+  // ASS: the karaoke blocks are all, each with one tag.
+  const std::string ass = Render(Format::kAss, lyric, {});
+  const std::string events = without(ass.substr(ass.find("Dialogue:")), std::regex(R"(\{\\kf?\d+\})"));
+  EXPECT_TRUE(holdsNone(events, "{}\\")) << events;
+  // JSON: the strings hold the characters as they are.
+  const std::string json = Render(Format::kJson, lyric, {});
+  EXPECT_NE(json.find("\"text\":\"" + std::regex_replace(words, std::regex(R"(["\\])"), "\\$&") + "\""),
+            std::string::npos)
+      << json;
 }
 
 // A line that is only blanks, or a break, is never a cue of its own.

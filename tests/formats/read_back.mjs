@@ -27,7 +27,8 @@ const withChromium = process.argv.includes('--chromium');
 
 // The look-alikes each format writes in place of its own syntax.
 const replaced = (table) => (text) => [...text].map((c) => table[c] ?? c).join('');
-const inLrc = replaced({'[': '\u2045', ']': '\u2046', '<': '\u2039', '>': '\u203A'});
+const inLrc = replaced({'[': '\u2045', ']': '\u2046', '<': '\u2039', '>': '\u203A', '{': '\u2774', '}': '\u2775',
+  '\\': '\u2216'});
 const inSrt = replaced({'<': '\u2039', '>': '\u203A', '{': '\u2774', '}': '\u2775', '\\': '\u2216'});
 const inAss = replaced({'{': '\u2774', '}': '\u2775', '\\': '\u2216'});
 const hundredths = (ms) => Math.round(ms / 10) * 10;

@@ -19,6 +19,7 @@ function offerFormats(timed) {
   for (const [format, file] of Object.entries(timed)) timedFormat.append(new Option(file.extension, format));
   timedFormat.value = 'lrc';
   timedFormat.disabled = false;
+  $('timed-format-label').hidden = false;
 }
 const list = new FileList(engine, links, () => timedFormat.value, offerFormats);
 
@@ -36,7 +37,8 @@ const wholeLyric = async (result) => result.lyric === null ? result.head
 // names as shown (`shownName`, `shownLyricName`) and the lyric's text as
 // shown (`shownLyric`, its first lines) with its count of `lines`; the
 // `encoding` the words were read in (null without words) and whether it was
-// detected (`encodingDetected`).
+// detected (`encodingDetected`); and how much of the file the engine read
+// (`bytesRead`), which stops once neither reader can find more.
 //
 // `options.encoding` names the encoding the words are in, in place of the
 // one detected: one of the names a card offers, the engine's own.

@@ -3,7 +3,7 @@
 // verslabRip and through the page's own picker, drop zone and downloads.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {copyFileSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync, writeFileSync} from 'node:fs';
+import {copyFileSync, readdirSync, readFileSync, rmSync, statSync, truncateSync, unlinkSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
@@ -95,7 +95,7 @@ describe('the page', () => {
       shownName: 'song.mid', lyricName: null, shownLyricName: null, status: 0, report: '', lyric: [], lyricIsBytes: true,
       emptyLyric: null, lines: 0, shownLyric: '',
       console: '\r\nPlease wait !\r\n\r\n Please use .KAR extension !!!\r\n\r\n',
-      timedSource: 'text-events', encoding: 'UTF-8', encodingDetected: false,
+      timedSource: 'text-events', encoding: 'UTF-8', encodingDetected: false, bytesRead: 88,
       timed: Object.fromEntries(kFormats.map(([format, extension]) => [format,
         {extension, name: `song${extension}`, shownName: `song${extension}`, bytes: page.nativeTimed(join(tableDir, 'song.mid'), format)}])),
     });
@@ -850,12 +850,37 @@ describe('the timed lyric', () => {
         await p.close();
       });
 
+  test('the engine reads no further than either reader needs: a 1 GiB file of zeros named .mid, a block of it', async () => {
+    const {page: p, errors} = await page.openPage(browser, server.url);
+    const zeros = join(work, 'zeros.mid');
+    // Sparse: it takes no room on the disk.
+    writeFileSync(zeros, '');
+    truncateSync(zeros, 1 << 30);
+    await p.evaluate(() => {
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.id = 'zeros';
+      document.body.append(input);
+    });
+    await (await p.$('#zeros')).uploadFile(zeros);
+    const got = await p.evaluate(async () => {
+      const r = await window.verslabRip(document.getElementById('zeros').files[0]);
+      return {lyricName: r.lyricName, timed: Object.keys(r.timed), bytesRead: r.bytesRead};
+    });
+    // The console tool never opens a .mid; the timed reader stops at its
+    // first block, which is not MIDI.
+    assert.deepEqual(got, {lyricName: null, timed: [], bytesRead: 64000});
+    rmSync(zeros);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
   test('a card offers its timed lyric in every format; "Download all" takes the lyric files and the timed ones in the format chosen',
       async () => {
         const {page: p, errors} = await page.openPage(browser, server.url);
         const downloads = await page.catchDownloads(p, page.makeDir(join(work, 'formats')));
         // Nothing to choose before a file has timed words.
-        assert.deepEqual(await p.$eval('#timed-format', (e) => [e.disabled, e.options.length]), [true, 0]);
+        assert.deepEqual(await p.$eval('#timed-format', (e) => [e.disabled, e.options.length, e.checkVisibility()]), [true, 0, false]);
         await page.pickFiles(p, ['twinkle.kar', 'empty.kar', 'song.mid'].map((name) => join(tableDir, name)));
         await page.listedResults(p, 3);
         const twinkle = join(tableDir, 'twinkle.kar');

@@ -193,12 +193,12 @@ Opened<NewFile> NewFileOn(int fd, FolderNames& folder) {
 class PosixFolder final : public TargetFolder {
  public:
   // Owns `fd`, from OpenParentFolder.
-  explicit PosixFolder(int fd) : names_(fd), fd_(fd) {}
+  explicit PosixFolder(int fd) : names_(fd) {}
 
   Opened<NewFile> CreateUnnamed() override {
 #ifdef O_TMPFILE
     // The mode a new file gets (0666 less the umask), as the .lrc would.
-    const int fd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = openat(folder(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int err = errno;
       // A kernel or file system without unnamed files.
@@ -210,7 +210,8 @@ class PosixFolder final : public TargetFolder {
     // Without /proc (a chroot, a container) it could never get a name.
     struct stat viaProc {};
     struct stat own {};
-    if (stat(ProcName(fd).c_str(), &viaProc) != 0 || fstat(fd, &own) != 0 || viaProc.st_ino != own.st_ino) {
+    if (stat(ProcName(fd).c_str(), &viaProc) != 0 || fstat(fd, &own) != 0 ||
+        posix::IdentityOf(viaProc) != posix::IdentityOf(own)) {
       close(fd);
       return Opened<NewFile>::Failed(HostStatus::Unsupported("no /proc/self/fd"));
     }
@@ -222,7 +223,7 @@ class PosixFolder final : public TargetFolder {
 
   Opened<NewFile> CreateNamed(std::string_view leaf) override {
     names_.Remember(leaf);
-    const int fd = openat(fd_, names_.pending().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = openat(folder(), names_.pending().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
       const int err = errno;
       names_.Forget();
@@ -235,7 +236,7 @@ class PosixFolder final : public TargetFolder {
     const std::string source(from);
     const std::string target(to);
     if (replace) {
-      if (renameat(fd_, source.c_str(), fd_, target.c_str()) != 0) return Failed(errno);
+      if (renameat(folder(), source.c_str(), folder(), target.c_str()) != 0) return Failed(errno);
     } else if (HostStatus s = RenameNoReplace(source, target); !s.ok()) {
       return s;
     }
@@ -245,33 +246,34 @@ class PosixFolder final : public TargetFolder {
 
   void Remove(std::string_view leaf) override {
     const std::string name(leaf);
-    unlinkat(fd_, name.c_str(), 0);
+    unlinkat(folder(), name.c_str(), 0);
     if (name == names_.pending()) names_.Forget();
   }
 
  private:
   HostStatus RenameNoReplace(const std::string& source, const std::string& target) {
 #ifdef RENAME_NOREPLACE
-    if (renameat2(fd_, source.c_str(), fd_, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (renameat2(folder(), source.c_str(), folder(), target.c_str(), RENAME_NOREPLACE) == 0) return {};
     // A file system without it says EINVAL; a kernel without it, ENOSYS.
     if (errno != EINVAL && errno != ENOSYS) return Failed(errno);
 #endif
     // A link never replaces either; then the temporary name goes.
-    if (linkat(fd_, source.c_str(), fd_, target.c_str(), 0) == 0) {
-      unlinkat(fd_, source.c_str(), 0);
+    if (linkat(folder(), source.c_str(), folder(), target.c_str(), 0) == 0) {
+      unlinkat(folder(), source.c_str(), 0);
       return {};
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return Failed(errno);
     // A file system with neither (FAT): the look and the rename as close
     // together as they can be.
     struct stat st {};
-    if (fstatat(fd_, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return Failed(EEXIST);
-    if (renameat(fd_, source.c_str(), fd_, target.c_str()) != 0) return Failed(errno);
+    if (fstatat(folder(), target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return Failed(EEXIST);
+    if (renameat(folder(), source.c_str(), folder(), target.c_str()) != 0) return Failed(errno);
     return {};
   }
 
+  int folder() const { return names_.fd(); }
+
   FolderNames names_;
-  int fd_;  // names_'s
 };
 
 }  // namespace
