@@ -5,13 +5,13 @@
 #include <new>
 #include <utility>
 
-#include "timed/line_builder.h"
 #include "timed/lyric_layout.h"
 #include "timed/melody.h"
 #include "timed/smf_decoder.h"
 #include "timed/tags.h"
 #include "timed/tempo_map.h"
 #include "timed/text_encoding.h"
+#include "timed/word_lines.h"
 #include "timed/word_sources.h"
 
 namespace verslab::timed {
@@ -27,22 +27,6 @@ constexpr std::size_t kMostTempoChanges = std::size_t{1} << 20;
 constexpr std::size_t kTagBytes = 1024;
 // A detector decides on this much as well as on more.
 constexpr std::size_t kSampleBytes = 64 * 1024;
-
-// How many bytes the UTF-8 character that `text` ends in lacks.
-std::size_t MissingAtEnd(std::string_view text) {
-  for (std::size_t back = 1; back <= std::min<std::size_t>(4, text.size()); ++back) {
-    const auto b = static_cast<std::uint8_t>(text[text.size() - back]);
-    if ((b & 0xC0) == 0x80) continue;
-    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    return length > back ? length - back : 0;
-  }
-  return 0;
-}
-
-bool IsUtf8(std::string_view name) {
-  return name.size() == 5 && (name[0] | 0x20) == 'u' && (name[1] | 0x20) == 't' && (name[2] | 0x20) == 'f' &&
-         name[3] == '-' && name[4] == '8';
-}
 
 // The words of an event: up to a NUL, past which a damaged file holds
 // junk; words in UTF-16 (a byte order mark first) hold NULs of their own.
@@ -127,79 +111,9 @@ struct TimedLyricReader::State final : SmfEvents {
     return "no lines of words in its text or lyric events";
   }
 
-  // The candidate's lines, stamped, through `decoder`: the line marks are
-  // looked for in decoded characters.
   LineList LinesOf(const WordSources::Candidate& candidate, WordDecoder& words, bool& lineEnds) {
-    const EventTrack& events = *candidate.events;
-    if (header.format == 2) tempos.PerTrack(events.track());
-    {
-      std::vector<std::uint64_t> ticks;
-      ticks.reserve(events.events());
-      EventTrack::Cursor cursor(events);
-      std::uint64_t tick = 0;
-      for (std::string_view raw; cursor.Next(tick, raw);) ticks.push_back(tick);
-      melody.Choose(ticks);
-    }
-    const bool verslabsRule = candidate.source == WordSource::kTextEvents;
-    LineBuilder lines(events.track(), !verslabsRule);
-    lines.Reserve(events.events(), events.textBytes());
-    bool afterBackslash = !verslabsRule;
-    // verslab's rule has a backslash at least, a line mark of its own.
-    lineEnds = verslabsRule;
-    bool afterCr = false;
-    const bool utf8 = IsUtf8(words.Name());
-    std::string text, joined;
-    std::size_t taken = 0;  // bytes of this event that the one before took
-    EventTrack::Cursor cursor(events);
-    std::uint64_t tick = 0;
-    for (std::string_view raw; cursor.Next(tick, raw);) {
-      raw.remove_prefix(std::min(taken, raw.size()));
-      taken = 0;
-      if (const std::size_t missing = utf8 ? MissingAtEnd(raw) : 0; missing > 0) {
-        // A character split between events goes with the one it starts in.
-        EventTrack::Cursor ahead = cursor;
-        std::uint64_t nextTick = 0;
-        std::string_view next;
-        if (ahead.Next(nextTick, next) && next.size() >= missing &&
-            std::all_of(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(missing),
-                        [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80; })) {
-          joined.assign(raw);
-          joined.append(next.substr(0, missing));
-          raw = joined;
-          taken = missing;
-        }
-      }
-      text.clear();
-      words.Decode(raw, text);
-      const std::optional<std::uint64_t> noteEnd = melody.EndOfNoteAt(tick);
-      lines.Event(tempos.Centiseconds(tick),
-                  noteEnd ? std::optional<std::uint32_t>(tempos.Centiseconds(*noteEnd)) : std::nullopt);
-      for (const char ch : text) {
-        if (verslabsRule) {
-          // verslab's rule in one track: words after its first backslash.
-          if (ch == '/' || ch == '\\') {
-            if (afterBackslash) lines.EndLine(ch == '\\');
-            afterBackslash = afterBackslash || ch == '\\';
-          } else if (afterBackslash && ch != '\r' && ch != '\n') {
-            lines.Put(ch);  // line ends are marks of other sources only
-          }
-          continue;
-        }
-        const bool crLf = afterCr && ch == '\n';
-        afterCr = ch == '\r';
-        if (crLf) continue;
-        if (ch == '\r' || ch == '\n') {
-          lines.EndLine(false);
-          lineEnds = true;
-        } else if (candidate.marks && (ch == '/' || ch == '\\')) {
-          lines.EndLine(ch == '\\');
-          lineEnds = true;
-        } else {
-          lines.Put(ch);
-        }
-      }
-    }
-    return lines.Take(SongLength());
+    if (header.format == 2) tempos.PerTrack(candidate.events->track());
+    return SourceLines(candidate, words, tempos, melody, SongLength(), lineEnds);
   }
 
   std::uint32_t SongLength() {

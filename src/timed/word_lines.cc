@@ -1,0 +1,105 @@
+#include "timed/word_lines.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "timed/line_builder.h"
+
+namespace verslab::timed {
+
+namespace {
+
+// How many bytes the UTF-8 character that `text` ends in lacks.
+std::size_t MissingAtEnd(std::string_view text) {
+  for (std::size_t back = 1; back <= std::min<std::size_t>(4, text.size()); ++back) {
+    const auto b = static_cast<std::uint8_t>(text[text.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? length - back : 0;
+  }
+  return 0;
+}
+
+bool IsUtf8(std::string_view name) {
+  return name.size() == 5 && (name[0] | 0x20) == 'u' && (name[1] | 0x20) == 't' && (name[2] | 0x20) == 'f' &&
+         name[3] == '-' && name[4] == '8';
+}
+
+}  // namespace
+
+LineList SourceLines(const WordSources::Candidate& candidate, WordDecoder& words, TempoMap& tempos, Melody& melody,
+                     std::uint32_t songEnd, bool& lineEnds) {
+  const EventTrack& events = *candidate.events;
+  {
+    std::vector<std::uint64_t> ticks;
+    ticks.reserve(events.events());
+    EventTrack::Cursor cursor(events);
+    std::uint64_t tick = 0;
+    for (std::string_view raw; cursor.Next(tick, raw);) ticks.push_back(tick);
+    melody.Choose(ticks);
+  }
+  const bool verslabsRule = candidate.source == WordSource::kTextEvents;
+  LineBuilder lines(events.track(), !verslabsRule);
+  lines.Reserve(events.events(), events.textBytes());
+  bool afterBackslash = !verslabsRule;
+  // verslab's rule has a backslash at least, a line mark of its own.
+  lineEnds = verslabsRule;
+  bool afterCr = false;
+  const bool utf8 = IsUtf8(words.Name());
+  std::string text, joined;
+  std::size_t taken = 0;  // bytes of this event that the one before took
+  EventTrack::Cursor cursor(events);
+  std::uint64_t tick = 0;
+  for (std::string_view raw; cursor.Next(tick, raw);) {
+    raw.remove_prefix(std::min(taken, raw.size()));
+    taken = 0;
+    if (const std::size_t missing = utf8 ? MissingAtEnd(raw) : 0; missing > 0) {
+      // A character split between events goes with the one it starts in.
+      EventTrack::Cursor ahead = cursor;
+      std::uint64_t nextTick = 0;
+      std::string_view next;
+      if (ahead.Next(nextTick, next) && next.size() >= missing &&
+          std::all_of(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(missing),
+                      [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80; })) {
+        joined.assign(raw);
+        joined.append(next.substr(0, missing));
+        raw = joined;
+        taken = missing;
+      }
+    }
+    text.clear();
+    words.Decode(raw, text);
+    const std::optional<std::uint64_t> noteEnd = melody.EndOfNoteAt(tick);
+    lines.Event(tempos.Centiseconds(tick),
+                noteEnd ? std::optional<std::uint32_t>(tempos.Centiseconds(*noteEnd)) : std::nullopt);
+    for (const char ch : text) {
+      if (verslabsRule) {
+        // verslab's rule in one track: words after its first backslash.
+        if (ch == '/' || ch == '\\') {
+          if (afterBackslash) lines.EndLine(ch == '\\');
+          afterBackslash = afterBackslash || ch == '\\';
+        } else if (afterBackslash && ch != '\r' && ch != '\n') {
+          lines.Put(ch);  // line ends are marks of other sources only
+        }
+        continue;
+      }
+      const bool crLf = afterCr && ch == '\n';
+      afterCr = ch == '\r';
+      if (crLf) continue;
+      if (ch == '\r' || ch == '\n') {
+        lines.EndLine(false);
+        lineEnds = true;
+      } else if (candidate.marks && (ch == '/' || ch == '\\')) {
+        lines.EndLine(ch == '\\');
+        lineEnds = true;
+      } else {
+        lines.Put(ch);
+      }
+    }
+  }
+  return lines.Take(songEnd);
+}
+
+
+}  // namespace verslab::timed
