@@ -3,7 +3,7 @@
 # glibc's charmaps and agree with Python's codecs; the labelled songs, made
 # of the gettext catalogs installed, come out exactly natively (every song)
 # and with the same bytes under wine (the Windows build) and qemu (s390x,
-# big-endian), for a part of them.
+# big-endian) and in the page (headless Chromium), for a part of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . .ci/install.sh
@@ -12,12 +12,12 @@ cd "$(dirname "$0")/.."
 install python3 locales iso-codes libgtk-3-common libglib2.0-data xdg-user-dirs \
   wine64:/usr/lib/wine/wine64 g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix \
   qemu-user-static:qemu-s390x-static clang lld libstdc++-12-dev-s390x-cross libc6-dev-s390x-cross \
-  binutils-s390x-linux-gnu
+  binutils-s390x-linux-gnu emscripten:em++ chromium:chromium nodejs:node npm:npm
 uchardet_sources
 export CXXFLAGS="-Werror"
 jobs=$(nproc)
 work=$(mktemp -d)
-export WINEPREFIX="$work/wine" WINEDEBUG=-all LC_ALL=C.UTF-8
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 cleanup() {
   /usr/lib/wine/wineserver64 -k 2>/dev/null || true
   rm -rf "$work"
@@ -48,7 +48,14 @@ cmake --build --preset windows -j "$jobs" --target verslab-lrc
 mkdir -p "$WINEPREFIX"
 python3 tests/encodings/measure.py --tool build-windows/verslab-lrc.exe --launcher /usr/lib/wine/wine64 \
   --songs "$work/songs-wine" --per-pair 2 --only "$some" --keep "$work/wine" | tail -1
-for host in s390x wine; do
+if [ ! -f build-web/index.html ]; then
+  (cd web && npm ci --no-audit --no-fund)
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j "$jobs"
+fi
+python3 tests/encodings/make_songs.py "$work/songs-page" --per-pair 2 --only "$some"
+node tests/encodings/page_songs.mjs "$work/songs-page" "$work/page"
+for host in s390x wine page; do
   for lrc in "$work/$host"/*.lrc; do
     cmp "$lrc" "$work/native/$(basename "$lrc")" || { echo "$host differs from the native build"; exit 1; }
   done
