@@ -53,6 +53,11 @@ timed::TimedLyric Rests() {
   return Lyric({Line({S(100, 150, "Hel"), S(200, 260, "lo"), S(300, 320, " you")}), Clear(400)});
 }
 
+// Past 99 hours, as the tempo of a damaged file can put a line.
+timed::TimedLyric HundredHours() {
+  return Lyric({Line({S(35999990, "be"), S(36000000, "late")}), Clear(36000100)});
+}
+
 struct RenderCase {
   const char* name;
   timed::TimedLyric (*lyric)();
@@ -120,6 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"start\":1000,\"end\":3200,\"text\":\"Hello you\",\"syllables\":["
                    "{\"start\":1000,\"end\":1500,\"text\":\"Hel\"},{\"start\":2000,\"end\":2600,\"text\":\"lo\"},"
                    "{\"start\":3000,\"end\":3200,\"text\":\" you\"}]}\n]}\n"},
+        RenderCase{"SrtPastNinetyNineHours", HundredHours, Format::kSrt, {},
+                   "1\n99:59:59,900 --> 100:00:01,000\nbelate\n\n"},
+        RenderCase{"VttPastNinetyNineHours", HundredHours, Format::kVtt, {},
+                   "WEBVTT\n\n99:59:59.900 --> 100:00:01.000\nbe<100:00:00.000>late\n"},
+        RenderCase{"AssPastNinetyNineHours", HundredHours, Format::kAss, {},
+                   kAssHead + kAssRest + "Dialogue: 0,99:59:54.90,100:00:01.00,Upper,,0,0,0,,{\\k500}{\\kf10}be{\\kf100}late\n"},
         // Earlier: what falls before 0 is 0, and the syllables keep their order.
         RenderCase{"LrcEarlier", TwoVerses, Format::kLrc, {.words = true, .offsetMilliseconds = -12500},
                    "[ti:Song]\n[ar:Singer]\n[length:00:52.50]\n"
