@@ -295,10 +295,20 @@ constexpr long kRankCost = 4;
 // first look, cheaper than the pairs, to leave out the readings that are
 // far from words.
 // `byteCounts`: how often each byte comes in the words; every candidate of
-// the statistics is a single-byte encoding, so a byte is a character.
-long CharactersCost(Encoding encoding, const std::array<long, 256>& byteCounts, const std::vector<long>& asciiCosts) {
+// the statistics is a single-byte encoding, so a byte is a character, but
+// in Windows-1258, whose tone marks compose with the letter before them:
+// that one reads `sample`.
+long CharactersCost(Encoding encoding, const std::array<long, 256>& byteCounts, std::string_view sample,
+                    const std::vector<long>& asciiCosts) {
   std::vector<std::pair<char32_t, long>> counted;
-  for (unsigned b = 0x80; b < 0x100; ++b) {
+  if (encoding == Encoding::kWindows1258) {
+    std::vector<char32_t> beyond;
+    for (const char32_t c : CodePoints(encoding, sample)) {
+      if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
+    }
+    counted = Counted(std::move(beyond));
+  }
+  for (unsigned b = 0x80; b < 0x100 && encoding != Encoding::kWindows1258; ++b) {
     if (byteCounts[b] == 0) continue;
     const std::u32string c = CodePoints(encoding, std::string(1, static_cast<char>(b)));
     const char32_t folded = IsBad(c[0]) ? 0xFFFD : Fold(c[0]);
@@ -334,7 +344,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   std::array<long, 256> byteCounts{};
   for (const char c : sample) ++byteCounts[static_cast<unsigned char>(c)];
   for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
-    readings.push_back({CharactersCost(candidates[rank], byteCounts, ascii), rank, candidates[rank]});
+    readings.push_back({CharactersCost(candidates[rank], byteCounts, sample, ascii), rank, candidates[rank]});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);

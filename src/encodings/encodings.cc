@@ -316,6 +316,20 @@ Code NextCode(Encoding encoding, std::string_view bytes) {
   }
 }
 
+// The character a Windows-1258 letter and the tone mark after it compose,
+// or 0: the words come out composed, as Unicode text is (NFC).
+char32_t Composed(char32_t letter, char32_t mark) {
+  if (letter > 0xFFFF || mark < 0x300 || mark > 0x36F) return 0;
+  const tables::Composition* begin = tables::kWindows1258Compositions;
+  const tables::Composition* end = begin + tables::kWindows1258CompositionCount;
+  const auto* found = std::lower_bound(begin, end, std::pair<char32_t, char32_t>(letter, mark),
+                                       [](const tables::Composition& c, const std::pair<char32_t, char32_t>& key) {
+                                         return c.letter != key.first ? c.letter < key.first : c.mark < key.second;
+                                       });
+  if (found == end || found->letter != letter || found->mark != mark) return 0;
+  return found->composed;
+}
+
 // Calls `each(codePoint, undecodable)` for every code of `bytes`.
 template <typename Each>
 void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
@@ -335,6 +349,13 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
     if (code.length == 0 || code.length > bytes.size()) code.length = bytes.size();
     // U+FFFD written in the file is a character, not an error.
     if (bad && encoding == Encoding::kUtf8 && code.length == 3 && bytes.substr(0, 3) == "\xEF\xBF\xBD") bad = false;
+    if (encoding == Encoding::kWindows1258 && code.length < bytes.size()) {
+      const Code mark = NextCode(encoding, bytes.substr(code.length));
+      if (const char32_t composed = Composed(code.codePoint, mark.codePoint)) {
+        code.codePoint = composed;
+        code.length += mark.length;
+      }
+    }
     each(code.codePoint, bad);
     bytes.remove_prefix(code.length);
   }

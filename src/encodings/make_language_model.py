@@ -70,12 +70,6 @@ def main():
         size = 0
         chars = 0
         for message in catalog_text.messages(language, training=True):
-            if language == "vi":
-                # As its code page writes it: tone marks after their letters.
-                encoded = catalog_text.encodable(message, "windows-1258")
-                if encoded is None:
-                    continue
-                message = encoded.decode("cp1258")
             text = " " + "".join(fold(c) for c in message) + " "
             text = " ".join(text.split(" "))
             for i, c in enumerate(text):

@@ -16,6 +16,7 @@ import gzip
 import os
 import re
 import sys
+import unicodedata
 
 # name in the code, charmap, kind
 SINGLE = [
@@ -184,6 +185,25 @@ def main():
             out.append("};")
             out.append(f"const unsigned kGb18030RunCount = {len(runs)};")
             out.append("")
+    # Windows-1258 writes Vietnamese tone marks after their letters; the
+    # words are composed again as Unicode composes them (NFC), the pairs
+    # from Python's unicodedata.
+    codes = read_charmap(directory, "CP1258")
+    letters = sorted({c for c in codes.values() if chr(c).isalpha()})
+    marks = sorted(c for c in codes.values() if unicodedata.category(chr(c)) == "Mn")
+    composed = []
+    for base in letters:
+        for mark in marks:
+            nfc = unicodedata.normalize("NFC", chr(base) + chr(mark))
+            if len(nfc) == 1:
+                composed.append((base, mark, ord(nfc)))
+    out.append("// Windows-1258's letters and tone marks that compose: (letter, mark, composed)")
+    out.append("const Composition kWindows1258Compositions[] = {")
+    for base, mark, c in composed:
+        out.append(f"    {{0x{base:04X}, 0x{mark:04X}, 0x{c:04X}}},")
+    out.append("};")
+    out.append(f"const unsigned kWindows1258CompositionCount = {len(composed)};")
+    out.append("")
     out.append("}  // namespace verslab::encodings::tables")
     print("\n".join(out))
 

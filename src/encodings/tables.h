@@ -35,9 +35,17 @@ extern const HighHalf kWindows1250, kWindows1251, kWindows1252, kWindows1253, kW
     kWindows1256, kWindows1257, kWindows1258, kIso8859_1, kIso8859_2, kIso8859_5, kIso8859_7, kIso8859_9,
     kIso8859_13, kIso8859_15, kKoi8R, kKoi8U, kCp866, kCp437, kCp850, kTis620, kWindows874;
 
+// A letter and a combining mark, and the one character they compose.
+struct Composition {
+  char16_t letter, mark, composed;
+};
+
 extern const DoubleByte kShiftJis, kEucJp, kGb18030, kBig5, kCp949;
 extern const char16_t kEucJpSupplement[94 * 94];
 extern const FourByteRun kGb18030Runs[];
 extern const unsigned kGb18030RunCount;
+// Sorted by letter, then mark.
+extern const Composition kWindows1258Compositions[];
+extern const unsigned kWindows1258CompositionCount;
 
 }  // namespace verslab::encodings::tables

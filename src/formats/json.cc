@@ -69,7 +69,7 @@ void RenderJson(const timed::TimedLyric& lyric, const RenderOptions& options, Ou
     if (!WordsOf(lyric.lines, i, clock, words) || words.blank) continue;
     AppendTimes(words.start, words.end, out);
     out += ",\"text\":\"";
-    for (const TimedSyllable& syllable : words.syllables) AppendReplaced(syllable.text, kJsonText, out);
+    AppendReplaced(words.text, kJsonText, out);
     out += "\",\"syllables\":[";
     for (std::size_t s = 0; s < words.syllables.size(); ++s) {
       if (s > 0) out += ',';

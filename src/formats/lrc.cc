@@ -91,7 +91,7 @@ void RenderLrc(const timed::TimedLyric& lyric, const RenderOptions& options, Out
     if (options.words && WordsOf(lyric.lines, i, clock, words)) {
       AppendSyllables(words, out);
     } else {
-      for (const timed::Syllable syllable : line.syllables) AppendReplaced(TextOf(syllable), kLrcText, out);
+      AppendReplaced(TextOf(line), kLrcText, out);
     }
     out += '\n';
     if (!output.LineDone()) return;

@@ -11,6 +11,8 @@
 namespace verslab::formats::detail {
 
 inline std::string_view TextOf(const timed::Syllable& syllable) { return syllable.text; }
+// A line's syllables' texts, which lie back to back in the lyric's store.
+inline std::string_view TextOf(const timed::TimedLine& line) { return line.syllables.Joined(); }
 inline std::string_view TitleOf(const timed::TimedLyric& lyric) { return lyric.title; }
 inline std::string_view ArtistOf(const timed::TimedLyric& lyric) { return lyric.artist; }
 

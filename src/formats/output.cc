@@ -34,6 +34,7 @@ bool WordsOf(const timed::LineList& lines, std::size_t i, const Clock& clock, Ti
   words.blank = true;
   if (line.syllables.empty()) return false;
   words.syllables.reserve(line.syllables.size());
+  words.text = TextOf(line);
   const std::uint32_t lineEnd = LineEndOf(lines, i);
   words.start = clock.Milliseconds(line.centiseconds);
   words.end = clock.Milliseconds(lineEnd);

@@ -165,6 +165,7 @@ struct TimedWords {
   std::int64_t start = 0;
   std::int64_t end = 0;
   std::vector<TimedSyllable> syllables;  // reused from line to line
+  std::string_view text;                 // the syllables' texts, back to back
   bool blank = true;                     // no syllable holds more than blanks
 };
 // False for a line without syllables (a break or a clearing stamp).

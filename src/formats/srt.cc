@@ -25,7 +25,9 @@ constexpr Replacements kSrtText = [] {
 void AppendClockTime(std::int64_t milliseconds, char separator, TextBuffer& out) {
   const auto ms = static_cast<std::uint64_t>(milliseconds);
   char time[40];
-  char* at = PutNumber(ms / 3600000, 2, time);
+  const std::uint64_t hours = ms / 3600000;
+  // Twelve characters but past 99 hours: a copy of a known length.
+  char* at = hours < 100 ? PutTwoDigits(hours, time) : PutNumber(hours, 2, time);
   *at++ = ':';
   at = PutTwoDigits(ms / 60000 % 60, at);
   *at++ = ':';
@@ -33,7 +35,11 @@ void AppendClockTime(std::int64_t milliseconds, char separator, TextBuffer& out)
   *at++ = separator;
   *at++ = static_cast<char>('0' + ms % 1000 / 100);
   at = PutTwoDigits(ms % 100, at);
-  out.append(time, static_cast<std::size_t>(at - time));
+  if (hours < 100) {
+    out.append(time, 12);
+  } else {
+    out.append(time, static_cast<std::size_t>(at - time));
+  }
 }
 
 void RenderSrt(const timed::TimedLyric& lyric, const RenderOptions& options, Output& output) {
@@ -49,7 +55,7 @@ void RenderSrt(const timed::TimedLyric& lyric, const RenderOptions& options, Out
     out += " --> ";
     AppendClockTime(words.end, ',', out);
     out += '\n';
-    for (const TimedSyllable& syllable : words.syllables) AppendReplaced(syllable.text, kSrtText, out);
+    AppendReplaced(words.text, kSrtText, out);
     out += "\n\n";
     if (!output.LineDone()) return;
   }

@@ -74,13 +74,22 @@ struct TimedLyricReader::State final : SmfEvents {
     }
   }
 
+  // Called for every note of a file, millions of them: the test alone is
+  // inline, so that it costs next to nothing once no note is kept.
   void OnNote(std::uint16_t t, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) override {
-    if (melody.WantsNotes() && overLimit.empty()) melody.Note(t, channel, key, on, tick);
+    if (wantsNotes) KeepNote(t, channel, key, on, tick);
+  }
+
+  [[gnu::noinline]] void KeepNote(std::uint16_t t, std::uint8_t channel, std::uint8_t key, bool on,
+                                  std::uint64_t tick) {
+    melody.Note(t, channel, key, on, tick);
+    wantsNotes = melody.WantsNotes();
   }
 
   void OnTrackEnd() override {
     const std::uint64_t last = decoder.TrackLastTick();
     melody.TrackEnd(last);
+    wantsNotes = wantsNotes && melody.WantsNotes();
     const bool kept = sources.TrackEnd();
     if (header.format == 2) {
       // Each track on its own time line: the track's length now, and its
@@ -95,6 +104,7 @@ struct TimedLyricReader::State final : SmfEvents {
 
   void GiveUp(std::string_view why) {
     overLimit = why;
+    wantsNotes = false;
     sources = {};
     tempos = TempoMap(header.division);
     melody = {};
@@ -127,6 +137,7 @@ struct TimedLyricReader::State final : SmfEvents {
   TempoMap tempos;
   WordSources sources;
   Melody melody;
+  bool wantsNotes = true;  // the notes are asked for no longer once none can be kept
   bool sawEvents = false;
   int tagsSeen = 0;
   std::string title, artist;

@@ -94,6 +94,9 @@ TEST(Decoding, MultiByteCharactersWithTheTrailByteOfABackslash) {
       {"EUC-JP", "\x8E\xB1", "ｱ"},
       {"gb18030", "\x95\x32\x82\x36", "\xF0\xA0\x80\x80"},  // U+20000, past the BMP
       {"gb18030", "\x81\x30\x81\x30", "\xC2\x80"},
+      // Windows-1258's tone marks after their letters, composed: "Việt Nam".
+      {"windows-1258", "Vi\xEA\xF2t Nam", "Vi\xE1\xBB\x87t Nam"},
+      {"windows-1258", "\xF2", "\xCC\xA3"},  // a mark alone stays a mark
   };
   for (const auto& c : kCases) EXPECT_EQ(Decoded(Named(c.encoding), c.bytes), c.words) << c.encoding;
 }

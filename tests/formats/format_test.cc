@@ -53,6 +53,11 @@ timed::TimedLyric Rests() {
   return Lyric({Line({S(100, 150, "Hel"), S(200, 260, "lo"), S(300, 320, " you")}), Clear(400)});
 }
 
+// Past 99 hours, as the tempo of a damaged file can put a line.
+timed::TimedLyric HundredHours() {
+  return Lyric({Line({S(35999990, "be"), S(36000000, "late")}), Clear(36000100)});
+}
+
 struct RenderCase {
   const char* name;
   timed::TimedLyric (*lyric)();
@@ -120,6 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"start\":1000,\"end\":3200,\"text\":\"Hello you\",\"syllables\":["
                    "{\"start\":1000,\"end\":1500,\"text\":\"Hel\"},{\"start\":2000,\"end\":2600,\"text\":\"lo\"},"
                    "{\"start\":3000,\"end\":3200,\"text\":\" you\"}]}\n]}\n"},
+        RenderCase{"SrtPastNinetyNineHours", HundredHours, Format::kSrt, {},
+                   "1\n99:59:59,900 --> 100:00:01,000\nbelate\n\n"},
+        RenderCase{"VttPastNinetyNineHours", HundredHours, Format::kVtt, {},
+                   "WEBVTT\n\n99:59:59.900 --> 100:00:01.000\nbe<100:00:00.000>late\n"},
+        RenderCase{"AssPastNinetyNineHours", HundredHours, Format::kAss, {},
+                   kAssHead + kAssRest + "Dialogue: 0,99:59:54.90,100:00:01.00,Upper,,0,0,0,,{\\k500}{\\kf10}be{\\kf100}late\n"},
         // Earlier: what falls before 0 is 0, and the syllables keep their order.
         RenderCase{"LrcEarlier", TwoVerses, Format::kLrc, {.words = true, .offsetMilliseconds = -12500},
                    "[ti:Song]\n[ar:Singer]\n[length:00:52.50]\n"
@@ -194,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"MarkupAndArrow", "R&B <i>3</i> -->", "R&B \u2039i\u203A3\u2039/i\u203A --\u203A",
                    "R&B \u2039i\u203A3\u2039/i\u203A --\u203A", "R&amp;B &lt;i&gt;3&lt;/i&gt; --&gt;",
                    "R&B <i>3</i> -->", "R&B <i>3</i> -->"},
-        EscapeCase{"OverrideBlock", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b", "a{\\b1}b", "a\u2774\u2216b1\u2775b",
+        EscapeCase{"OverrideBlock", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b",
                    "a{\\\\b1}b"},
-        EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216", "\\N\\n\\h\\",
+        EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216",
                    "\u2216N\u2216n\u2216h\u2216", "\\\\N\\\\n\\\\h\\\\"},
         EscapeCase{"Quotes", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\\\"q\\\" 'r'"},
         EscapeCase{"RightToLeft", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645",
@@ -234,10 +245,11 @@ TEST(Escaping, EveryPrintableCharacter) {
   // SRT: the timing lines are all.
   const std::string srt = without(Render(Format::kSrt, lyric, {}), std::regex(" --> "));
   EXPECT_TRUE(holdsNone(srt, "<>{}\\")) << srt;
-  // WebVTT: the cue timestamps and the character references are all.
+  // WebVTT: the cue timestamps and the character references are all, and
+  // nothing libass would read.
   const std::string vtt =
       without(Render(Format::kVtt, lyric, {}), std::regex(R"(<\d\d:\d\d:\d\d\.\d\d\d>|&(amp|lt|gt);| --> )"));
-  EXPECT_TRUE(holdsNone(vtt, "<>&")) << vtt;
+  EXPECT_TRUE(holdsNone(vtt, "<>&{}\\")) << vtt;
   // ASS: the karaoke blocks are all, each with one tag.
   const std::string ass = Render(Format::kAss, lyric, {});
   const std::string events = without(ass.substr(ass.find("Dialogue:")), std::regex(R"(\{\\kf?\d+\})"));

@@ -614,6 +614,44 @@ TEST(LrcBatch, EveryEndOfAFileAndOfABatch) {
   }
 }
 
+// -v says each file's encoding and how it was decided; --list-encodings
+// lists every encoding by its name, first on its line.
+TEST(LrcBatch, SaysTheEncodingsAndListsThem) {
+  // "Zażółć gęślą jaźń, mówił pan Tadeusz" in Windows-1250.
+  const Bytes polish = KarFile({TrackBuilder().Text("@KW").Chunk(),
+                                TrackBuilder()
+                                    .Text("\\Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1, m\xF3wi\xB3 pan Tadeusz")
+                                    .Note(60, 96)
+                                    .Chunk()});
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } kCases[] = {
+      {{"-v", "a.kar", "b.kar"},
+       "verslab-lrc: a.kar: words in UTF-8\nverslab-lrc: b.kar: words in windows-1250, detected\n"},
+      {{"--verbose", "--encoding", "cp1250", "b.kar"}, "verslab-lrc: b.kar: words in windows-1250, as --encoding names\n"},
+      {{"a.kar", "b.kar"}, ""},
+  };
+  for (const auto& c : kCases) {
+    FakeSystem system({{"a.kar", File(SongFile())}, {"b.kar", File(polish)}}, {});
+    FakeLrcHost host(c.args, system);
+    EXPECT_EQ(RunBatch(host), kAllWritten);
+    EXPECT_EQ(host.err, c.err);
+    EXPECT_EQ(system.Left().at("b.lrc"), EngineLrc(polish));
+    EXPECT_NE(EngineLrc(polish).find("]Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g"), std::string::npos) << EngineLrc(polish);
+  }
+
+  FakeSystem system({}, {});
+  FakeLrcHost host({"--list-encodings"}, system);
+  EXPECT_EQ(RunBatch(host), kAllWritten);
+  EXPECT_EQ(host.err, "");
+  for (const std::string_view line : {"UTF-8 ", "windows-1251 cp1251 ", "KOI8-U koi8-ru\n", "Shift_JIS shift-jis sjis cp932 ",
+                                      "GBK gb2312 ", "CP949 windows-949 uhc "}) {
+    EXPECT_NE(host.out.find(std::string(line)), std::string::npos) << line;
+  }
+  EXPECT_EQ(std::count(host.out.begin(), host.out.end(), '\n'), 33) << "one line for each encoding";
+}
+
 // Reading stops once the bytes can change nothing: a gigabyte that is not
 // MIDI, or one after a song's last track, takes one read each.
 TEST(LrcBatch, ReadsNoFurtherThanTheWordsCanGo) {

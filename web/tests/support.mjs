@@ -1,6 +1,7 @@
 // What the page's tests and benchmark share: Debian's Chromium driven by
-// puppeteer-core, a static server on 127.0.0.1, the console tool run on the
-// same files, and the files themselves, made by the project's generator.
+// puppeteer-core, a static server on 127.0.0.1, the console tool and
+// verslab-lrc run on the same files, and the files themselves, made by the
+// project's generator.
 import {spawn, spawnSync} from 'node:child_process';
 import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
@@ -15,7 +16,7 @@ export const root = resolve(here, '..', '..');
 export const pageDir = process.env.VERSLAB_PAGE_DIR || join(root, 'build-web');
 export const nativeTool = process.env.VERSLAB_TEST_TOOL || join(root, 'build', 'verslab');
 const makeFiles = process.env.VERSLAB_MAKE_PAGE_FILES || join(root, 'build', 'web', 'make_page_files');
-const timedDump = process.env.VERSLAB_TIMED_DUMP || join(root, 'build', 'tests', 'support', 'timed_dump');
+const lrcTool = process.env.VERSLAB_TEST_LRC_TOOL || join(root, 'build', 'verslab-lrc');
 
 // A program the tests run, with the Debian package that has it: missing, it
 // stops them at once by name rather than as a failed comparison.
@@ -27,7 +28,7 @@ export function requireTool(tool, debianPackage) {
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 requireTool(chromium, 'chromium');
 
-for (const needed of [join(pageDir, 'index.html'), nativeTool, makeFiles, timedDump]) {
+for (const needed of [join(pageDir, 'index.html'), nativeTool, lrcTool, makeFiles]) {
   if (!existsSync(needed)) throw new Error(`${needed} is missing: build the page and the native tool first`);
 }
 
@@ -40,11 +41,13 @@ export function makePageFiles(...args) {
   if (run.status !== 0) throw new Error(`make_page_files ${args.join(' ')}: ${run.stderr}`);
 }
 
-// The timed lyric of `file` in `format` as the timed-lyric engine's own
-// driver gives it, its words' encoding detected as the page detects it.
-export function nativeTimed(file, format = 'lrc') {
-  const run = spawnSync(timedDump, ['--lrc', '--format', format, '--encoding', 'detect', file]);
-  if (run.status !== 0) throw new Error(`timed_dump --lrc --format ${format} ${file}: ${run.stderr}`);
+// The timed lyric of `file` in `format` as verslab-lrc writes it, its words
+// in `encoding` or in the one detected; empty where it finds no words.
+export function nativeTimed(file, format = 'lrc', encoding = undefined) {
+  const args = ['--format', format, ...encoding ? ['--encoding', encoding] : [], '-o', '-', file];
+  const run = spawnSync(lrcTool, args);
+  if (run.status === 1 && /: no words: /.test(run.stderr)) return new Uint8Array(0);
+  if (run.status !== 0) throw new Error(`verslab-lrc ${args.join(' ')}: ${run.stderr}`);
   return new Uint8Array(run.stdout);
 }
 export const nativeLrc = (file) => nativeTimed(file, 'lrc');
