@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"MarkupAndArrow", "R&B <i>3</i> -->", "R&B \u2039i\u203A3\u2039/i\u203A --\u203A",
                    "R&B \u2039i\u203A3\u2039/i\u203A --\u203A", "R&amp;B &lt;i&gt;3&lt;/i&gt; --&gt;",
                    "R&B <i>3</i> -->", "R&B <i>3</i> -->"},
-        EscapeCase{"OverrideBlock", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b", "a{\\b1}b", "a\u2774\u2216b1\u2775b",
+        EscapeCase{"OverrideBlock", "a{\\b1}b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b", "a\u2774\u2216b1\u2775b",
                    "a{\\\\b1}b"},
-        EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216", "\\N\\n\\h\\",
+        EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216",
                    "\u2216N\u2216n\u2216h\u2216", "\\\\N\\\\n\\\\h\\\\"},
         EscapeCase{"Quotes", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\\\"q\\\" 'r'"},
         EscapeCase{"RightToLeft", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645",
@@ -245,10 +245,11 @@ TEST(Escaping, EveryPrintableCharacter) {
   // SRT: the timing lines are all.
   const std::string srt = without(Render(Format::kSrt, lyric, {}), std::regex(" --> "));
   EXPECT_TRUE(holdsNone(srt, "<>{}\\")) << srt;
-  // WebVTT: the cue timestamps and the character references are all.
+  // WebVTT: the cue timestamps and the character references are all, and
+  // nothing libass would read.
   const std::string vtt =
       without(Render(Format::kVtt, lyric, {}), std::regex(R"(<\d\d:\d\d:\d\d\.\d\d\d>|&(amp|lt|gt);| --> )"));
-  EXPECT_TRUE(holdsNone(vtt, "<>&")) << vtt;
+  EXPECT_TRUE(holdsNone(vtt, "<>&{}\\")) << vtt;
   // ASS: the karaoke blocks are all, each with one tag.
   const std::string ass = Render(Format::kAss, lyric, {});
   const std::string events = without(ass.substr(ass.find("Dialogue:")), std::regex(R"(\{\\kf?\d+\})"));
