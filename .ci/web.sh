@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The page: installs Emscripten, Chromium, Node.js and unzip when missing, the npm
 # packages as package-lock.json pins them, builds the page with the web
-# preset and the console tool beside it, then runs the browser tests, which
-# hold the page to the console tool's output on the same files.
+# preset and both programs beside it, then runs the browser tests, which
+# hold the page to verslab's and verslab-lrc's output on the same files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,9 +22,9 @@ cmake --preset web
 cmake --build --preset web -j "$jobs"
 [ -f build-web/index.html ] || { echo "build-web/index.html was not built"; exit 1; }
 
-echo "== the console tool, its timed-lyric driver and the files the tests rip"
+echo "== the two programs and the files the tests rip"
 cmake -S . -B build
-cmake --build build -j "$jobs" --target verslab make_page_files timed_dump
+cmake --build build -j "$jobs" --target verslab verslab-lrc make_page_files
 
 echo "== browser tests"
 (cd web && node --test tests/bundle.test.mjs tests/page.test.mjs)

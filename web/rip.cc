@@ -14,13 +14,13 @@
 
 #include "encodings/detection.h"
 #include "encodings/encodings.h"
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "frontend/run.h"
 #include "names/display_name.h"
 #include "names/lrc_name.h"
 #include "page_host.h"
 #include "timed/timed_lyric.h"
-#include "timed/word_decoder.h"
 
 EM_JS(void, PutText, (const char* key, const char* text, int size), {
   Module.host.result[UTF8ToString(key)] = new TextDecoder().decode(HEAPU8.subarray(text, text + size));
@@ -110,16 +110,6 @@ void PutTimedFiles(const timed::TimedLyric& lyric, std::string_view fileName) {
   }
 }
 
-// Words through one of the engine's encodings.
-class EngineTranscoder final : public timed::Transcoder {
- public:
-  explicit EngineTranscoder(encodings::Encoding encoding) : encoding_(encoding) {}
-  void ToUtf8(std::string_view bytes, std::string& out) override { encodings::DecodeAppend(encoding_, bytes, out); }
-
- private:
-  encodings::Encoding encoding_;
-};
-
 // The head of the lyric as text to show; the download keeps the bytes as
 // they are. UTF-8 where it is valid UTF-8 (a head cut short may end inside
 // a character, which is left out), else in `encoding`.
@@ -158,15 +148,9 @@ void Rip(std::string name, std::uint64_t size, std::optional<encodings::Encoding
       timed.Take({block.get(), read.bytes});
     }
   }
-  // Words that are not UTF-8: in the encoding named, else in the one
-  // detected, as every host detects it.
-  std::optional<encodings::Encoding> decided = named;
-  timed::TranscodingWordDecoder words([&](std::string_view sample) -> timed::TranscodingWordDecoder::Choice {
-    const encodings::Detection found = named ? encodings::Detection{*named, false} : encodings::Detect(sample);
-    decided = found.encoding;
-    return {std::make_unique<EngineTranscoder>(found.encoding), std::string(encodings::InfoOf(found.encoding).name),
-            found.detected};
-  });
+  // The words in the encoding named, else in the one detected, as every
+  // host decides it.
+  encodings::EngineWordDecoder words = named ? encodings::EngineWordDecoder(*named) : encodings::EngineWordDecoder();
   const timed::TimedLyric lyric = timed.Finish(words, Stem(name));
 
   Put("shownName", Shown(name));
@@ -182,11 +166,16 @@ void Rip(std::string name, std::uint64_t size, std::optional<encodings::Encoding
   Put("emptyLyric", NameOf(host.WhyEmpty(facts.lyricTrack)));
   const PageLyric& lyricFile = host.Lyric();
   PutNumber("lines", static_cast<double>(lyricFile.Lines()));
-  // The lyric's text in the timed words' encoding, or, where they gave none
-  // but UTF-8, in the one its own bytes show.
+  // The lyric's text in the encoding named or the timed words' own, or,
+  // where they gave none but UTF-8, in the one its own bytes show.
   const std::string_view head = lyricFile.Head();
-  Put("shownLyric", ShownLyric(head, lyricFile.Stored() == head.size(),
-                               decided ? *decided : encodings::Detect(head).encoding));
+  encodings::Encoding decided = encodings::Encoding::kUtf8;
+  if (named) {
+    decided = *named;
+  } else if (!encodings::EncodingNamed(words.Name(), decided) || decided == encodings::Encoding::kUtf8) {
+    decided = encodings::Detect(head).encoding;
+  }
+  Put("shownLyric", ShownLyric(head, lyricFile.Stored() == head.size(), decided));
 
   PutTimedFiles(lyric, name);
   Put("timedSource", NameOf(lyric.source));

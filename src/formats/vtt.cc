@@ -9,12 +9,17 @@ namespace verslab::formats::detail {
 namespace {
 
 // The character references WebVTT reads; with `>` escaped no cue text
-// holds `-->`.
+// holds `-->`. Players that show WebVTT through libass (ffmpeg, mpv) take
+// `{..}` as an override block and `\N` as a break, which WebVTT has no
+// escape for: those characters become ones that read alike, as in SRT.
 constexpr Replacements kVttText = [] {
   Replacements r{};
   r.Set('&', "&amp;");
   r.Set('<', "&lt;");
   r.Set('>', "&gt;");
+  r.Set('{', "\u2774");   // ❴
+  r.Set('}', "\u2775");   // ❵
+  r.Set('\\', "\u2216");  // ∖
   return r;
 }();
 

@@ -31,6 +31,7 @@ const inLrc = replaced({'[': '\u2045', ']': '\u2046', '<': '\u2039', '>': '\u203
   '\\': '\u2216'});
 const inSrt = replaced({'<': '\u2039', '>': '\u203A', '{': '\u2774', '}': '\u2775', '\\': '\u2216'});
 const inAss = replaced({'{': '\u2774', '}': '\u2775', '\\': '\u2216'});
+const inVtt = inAss;
 const hundredths = (ms) => Math.round(ms / 10) * 10;
 const isBlank = (text) => text.trim() === '';
 // Parsers drop the blanks around a cue's or a line's text: no words are in them.
@@ -71,7 +72,7 @@ function checkVtt(problems, text, lines) {
   expectSame(problems, 'vtt errors', tree.errors.map((e) => e.message), []);
   const textOf = (node) => node.type === 'text' ? node.value : (node.children || []).map(textOf).join('');
   expectSame(problems, 'vtt cues', tree.cues.map((c) => [Math.round(c.startTime * 1000), Math.round(c.endTime * 1000), trimmed(textOf(c.tree))]),
-      lines.map((l) => [l.start, l.end, trimmed(l.text)]));
+      lines.map((l) => [l.start, l.end, trimmed(inVtt(l.text))]));
   const stamps = (c) => c.tree.children.filter((n) => n.type === 'timestamp').map((n) => Math.round(n.value * 1000));
   const inside = (l) => {
     const kept = [];
@@ -159,7 +160,7 @@ for (const stem of stems) {
   checkVtt(problems, read('.vtt'), lines);
   checkAss(problems, read('.ass'), lines);
   if (withChromium) {
-    expectSame(problems, 'chromium track cues', browserCues.get(stem), lines.map((l) => [l.start, l.end, trimmed(l.text)]));
+    expectSame(problems, 'chromium track cues', browserCues.get(stem), lines.map((l) => [l.start, l.end, trimmed(inVtt(l.text))]));
   }
   if (problems.length > 0) {
     failed++;

@@ -4,23 +4,17 @@
 //                                  line number, track, centiseconds, end
 //                                  centiseconds, hex UTF-8 (Windows-1252 where
 //                                  the words are not UTF-8)
-//   timed_dump --lrc [--words] [--encoding NAME] [--format NAME] FILE
-//                                  the .lrc text, or the text of another format;
-//                                  --encoding detect: as the engine detects it
+//   timed_dump --lrc [--words] [--encoding NAME] FILE    the .lrc text
 //   timed_dump --texts FILE        the decoded text events: track, hex bytes
 //
 // Reads FILE in blocks of 4096 bytes, as a host would.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "encodings/detection.h"
-#include "encodings/encodings.h"
 #include "formats/format.h"
 #include "timed/smf_decoder.h"
 #include "timed/timed_lyric.h"
@@ -60,20 +54,8 @@ std::string_view Stem(std::string_view name) {
   return name.substr(0, name.rfind('.'));
 }
 
-class EngineTranscoder final : public verslab::timed::Transcoder {
- public:
-  explicit EngineTranscoder(verslab::encodings::Encoding encoding) : encoding_(encoding) {}
-  void ToUtf8(std::string_view bytes, std::string& out) override {
-    verslab::encodings::DecodeAppend(encoding_, bytes, out);
-  }
-
- private:
-  verslab::encodings::Encoding encoding_;
-};
-
 int Usage() {
-  std::fputs("usage: timed_dump --stamps FILE | --texts FILE | --lrc [--words] [--encoding NAME] [--format NAME] FILE\n",
-             stderr);
+  std::fputs("usage: timed_dump --stamps FILE | --texts FILE | --lrc [--words] [--encoding NAME] FILE\n", stderr);
   return 2;
 }
 
@@ -82,7 +64,6 @@ int Usage() {
 int main(int argc, char** argv) {
   bool stamps = false, lrc = false, texts = false;
   verslab::formats::RenderOptions options;
-  std::optional<verslab::formats::Format> format = verslab::formats::Format::kLrc;
   std::string_view encoding;
   const char* name = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -97,15 +78,13 @@ int main(int argc, char** argv) {
       options.words = true;
     } else if (arg == "--encoding" && i + 1 < argc) {
       encoding = argv[++i];
-    } else if (arg == "--format" && i + 1 < argc) {
-      format = verslab::formats::FormatNamed(argv[++i]);
     } else if (name == nullptr && !arg.starts_with("--")) {
       name = argv[i];
     } else {
       return Usage();
     }
   }
-  if (name == nullptr || stamps + lrc + texts != 1 || !format) return Usage();
+  if (name == nullptr || stamps + lrc + texts != 1) return Usage();
   std::FILE* file = std::fopen(name, "rb");
   if (file == nullptr) {
     std::fprintf(stderr, "timed_dump: %s: %s\n", name, std::strerror(errno));
@@ -133,20 +112,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string table(encoding.empty() ? "windows-1252" : encoding);
-  const bool detect = table == "detect";
-  if (!detect && verslab::timed::BuiltInTranscoder(table) == nullptr) {
+  if (verslab::timed::BuiltInTranscoder(table) == nullptr) {
     std::fprintf(stderr, "timed_dump: no built-in table for %s\n", table.c_str());
     return 2;
   }
-  verslab::timed::TranscodingWordDecoder words([&](std::string_view sample) -> verslab::timed::TranscodingWordDecoder::Choice {
-    if (!detect) return {verslab::timed::BuiltInTranscoder(table), table, false};
-    const verslab::encodings::Detection found = verslab::encodings::Detect(sample);
-    return {std::make_unique<EngineTranscoder>(found.encoding),
-            std::string(verslab::encodings::InfoOf(found.encoding).name), found.detected};
+  verslab::timed::TranscodingWordDecoder words([&](std::string_view) -> verslab::timed::TranscodingWordDecoder::Choice {
+    return {verslab::timed::BuiltInTranscoder(table), table, false};
   });
   const verslab::timed::TimedLyric lyric = reader.Finish(words, Stem(name));
   if (lrc) {
-    const std::string text = verslab::formats::Render(*format, lyric, options);
+    const std::string text = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, options);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }

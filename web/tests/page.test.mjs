@@ -829,8 +829,7 @@ describe('the timed lyric', () => {
             {polling: 50}, card);
         assert.deepEqual(await seen(), {encoding: 'Words read as (as chosen)', chosen: 'windows-1251',
           lyric: ['Cafй crиme', 'naпve “quote”'], timed: ['[00:00.00]Cafй crиme', '[00:00.00]naпve “quote”']});
-        const cyrillic = Buffer.from(Buffer.from(page.nativeLrc(file)).toString('utf8')
-            .replace('Café crème', 'Cafй crиme').replace('naïve', 'naпve'));
+        const cyrillic = Buffer.from(page.nativeTimed(file, 'lrc', 'windows-1251'));
         await page.clickAtRest(p, `${card} a.download.timed`);
         assert.deepEqual(readFileSync(await downloads.next('windows-1252.lrc')), cyrillic);
         const named = await p.evaluate(async (base64) => {
