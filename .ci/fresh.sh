@@ -80,7 +80,7 @@ if [ -n "$user_blocks" ]; then
   # Configured with the sources of the user's own: verslab-lrc is built there.
   chroot "$fresh" /usr/sbin/runuser -u newcomer -- bash -c 'cd ~/verslab &&
     grep -q "^VERSLAB_UCHARDET_SOURCE:PATH=/home/newcomer/" build/CMakeCache.txt &&
-    cmake --build build --target help | grep -qw verslab-lrc' </dev/null ||
+    cmake --build build --target help | grep -w verslab-lrc >/dev/null' </dev/null ||
     { echo "the user's own sources do not give verslab-lrc"; exit 1; }
 fi
 
