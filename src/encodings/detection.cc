@@ -353,6 +353,8 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     ++weighed;
   }
   readings.resize(weighed);
+  // One reading far ahead on its characters alone: its pairs change nothing.
+  if (readings.size() == 1) return readings.front().encoding;
   for (Reading& r : readings) {
     r.cost = TextCost(CodePoints(r.encoding, sample), ascii) + kRankCost * static_cast<long>(r.rank);
   }
