@@ -48,7 +48,7 @@ export function makePageFiles(...args) {
 // in `encoding` or in the one detected; empty where it finds no words.
 export function nativeTimed(file, format = 'lrc', encoding = undefined) {
   const args = ['--format', format, ...encoding ? ['--encoding', encoding] : [], '-o', '-', file];
-  const run = spawnSync(need(lrcTool), args);
+  const run = spawnSync(need(lrcTool), args, {maxBuffer: 1 << 30});
   if (run.status === 1 && /: no words: /.test(run.stderr)) return new Uint8Array(0);
   if (run.status !== 0) throw new Error(`verslab-lrc ${args.join(' ')}: ${run.stderr}`);
   return new Uint8Array(run.stdout);
