@@ -48,11 +48,11 @@ cmake --build --preset windows -j "$jobs" --target verslab-lrc
 mkdir -p "$WINEPREFIX"
 python3 tests/encodings/measure.py --tool build-windows/verslab-lrc.exe --launcher /usr/lib/wine/wine64 \
   --songs "$work/songs-wine" --per-pair 2 --only "$some" --keep "$work/wine" | tail -1
-if [ ! -f build-web/index.html ]; then
+if [ ! -f build-web/CMakeCache.txt ]; then
   (cd web && npm ci --no-audit --no-fund)
   cmake --preset web >/dev/null
-  cmake --build --preset web -j "$jobs"
 fi
+cmake --build --preset web -j "$jobs"
 python3 tests/encodings/make_songs.py "$work/songs-page" --per-pair 2 --only "$some"
 node tests/encodings/page_songs.mjs "$work/songs-page" "$work/page"
 for host in s390x wine page; do

@@ -109,6 +109,51 @@ bool CleanLrc(const std::string& lrc) {
   return true;
 }
 
+// `text` at `at` is a stamp mm:ss.xx (minutes of two digits or more)
+// closed by `close`; `at` is moved past it.
+bool SkipStamp(std::string_view text, std::size_t& at, char close) {
+  const auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  std::size_t i = at;
+  while (digit(i)) ++i;
+  if (i - at < 2 || i + 7 > text.size() || text[i] != ':' || !digit(i + 1) || !digit(i + 2) || text[i + 3] != '.' ||
+      !digit(i + 4) || !digit(i + 5) || text[i + 6] != close) {
+    return false;
+  }
+  at = i + 7;
+  return true;
+}
+
+// Every bracket, brace or backslash of the .lrc is its own: a tag's, a
+// line's stamp or a word's stamp; none comes from the words.
+bool NoWordReadsAsSyntax(std::string_view lrc) {
+  constexpr std::string_view kSyntax = "[]<>{}\\";
+  for (std::size_t begin = 0; begin < lrc.size();) {
+    const std::size_t end = lrc.find('\n', begin);
+    if (end == std::string_view::npos) return false;  // a line without its end
+    const std::string_view line = lrc.substr(begin, end - begin);
+    begin = end + 1;
+    std::size_t at = 1;
+    if (line.starts_with("[ti:") || line.starts_with("[ar:") || line.starts_with("[length:")) {
+      if (!line.ends_with(']') || line.substr(1, line.size() - 2).find_first_of(kSyntax) != std::string_view::npos) {
+        return false;
+      }
+      continue;
+    }
+    if (!line.starts_with('[') || !SkipStamp(line, at, ']')) return false;
+    while (at < line.size()) {
+      if (line[at] == '<') {
+        ++at;
+        if (!SkipStamp(line, at, '>')) return false;
+      } else if (kSyntax.find(line[at]) != std::string_view::npos) {
+        return false;
+      } else {
+        ++at;
+      }
+    }
+  }
+  return true;
+}
+
 // No code point the words leave out (controls, bidi and other format
 // characters) is in `text`, valid UTF-8.
 bool NoneLeftOut(std::string_view text) {
@@ -174,8 +219,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(lyric.lines.empty() || lyric.lines.back().syllables.empty(), "a clearing stamp after the last line");
   for (const bool enhanced : {false, true}) {
-    Require(CleanLrc(verslab::formats::Render(verslab::formats::Format::kLrc, lyric, {.words = enhanced})),
-            "the .lrc text is clean UTF-8");
+    const std::string lrc = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, {.words = enhanced});
+    Require(CleanLrc(lrc), "the .lrc text is clean UTF-8");
+    Require(NoWordReadsAsSyntax(lrc), "no word or tag reads as a stamp, a tag or markup in the .lrc");
+  }
+  for (const verslab::formats::Format format : verslab::formats::kEveryFormat) {
+    Require(IsValidUtf8(verslab::formats::Render(format, lyric, {.offsetMilliseconds = -1000})),
+            "every format is UTF-8, shifted too");
   }
   return 0;
 }

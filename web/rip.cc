@@ -29,17 +29,19 @@ EM_JS(void, PutNumber, (const char* key, double value), { Module.host.result[UTF
 EM_JS(void, PutEncoding, (const char* name), { Module.host.result.encodings.push(UTF8ToString(name)); });
 EM_JS(void, PutFlag, (const char* key, bool value), { Module.host.result[UTF8ToString(key)] = !!value; });
 EM_JS(void, PutNull, (const char* key), { Module.host.result[UTF8ToString(key)] = null; });
-// One file of the timed lyric, in result.timed by its format's name.
+// One file of the timed lyric, in result.timed by its format's name: its
+// names, then its text in pieces, which the worker keeps outside the
+// engine's memory.
 EM_JS(void, PutTimed, (const char* format, const char* extension, const char* name, int nameSize,
-                       const char* shownName, int shownSize, const unsigned char* data, int size), {
+                       const char* shownName, int shownSize), {
   const text = (at, size) => new TextDecoder().decode(HEAPU8.subarray(at, at + size));
-  Module.host.result.timed[UTF8ToString(format)] = {
+  Module.host.timed(UTF8ToString(format), {
     extension: UTF8ToString(extension),
     name: text(name, nameSize),
     shownName: text(shownName, shownSize),
-    bytes: HEAPU8.slice(data, data + size),
-  };
+  });
 });
+EM_JS(void, PutTimedPiece, (const char* data, int size), { Module.host.timedPiece(HEAPU8.subarray(data, data + size)); });
 
 namespace verslab::page {
 namespace {
@@ -96,17 +98,22 @@ std::string Shown(std::string_view name) { return names::DisplayName(name, true)
 constexpr formats::Format kTimedFormats[] = {formats::Format::kLrc, formats::Format::kSrt, formats::Format::kVtt,
                                              formats::Format::kAss, formats::Format::kJson};
 
-// Every format of the timed lyric, none where the file has no words.
+// Every format of the timed lyric, none where the file has no words. Each
+// text goes out as it is made: a lyric of many syllables gives a JSON text
+// several times the size of its words, which the engine's memory would not
+// hold beside them.
 void PutTimedFiles(const timed::TimedLyric& lyric, std::string_view fileName) {
   if (lyric.lines.empty()) return;
   for (const formats::Format format : kTimedFormats) {
-    const std::string text = formats::Render(format, lyric, {});
     // A picked file's name is a name alone, never a path.
     const std::string name = names::MadeName(fileName, {}, formats::ExtensionOf(format));
     const std::string shown = Shown(name);
     PutTimed(std::string(formats::NameOf(format)).c_str(), std::string(formats::ExtensionOf(format)).c_str(),
-             name.data(), static_cast<int>(name.size()), shown.data(), static_cast<int>(shown.size()),
-             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+             name.data(), static_cast<int>(name.size()), shown.data(), static_cast<int>(shown.size()));
+    formats::Render(format, lyric, {}, [](std::string_view piece) {
+      PutTimedPiece(piece.data(), static_cast<int>(piece.size()));
+      return true;
+    });
   }
 }
 

@@ -88,6 +88,48 @@ class Collector {
   }
 }
 
+// A timed lyric's text as the engine hands it out, a few KiB at a time:
+// its first kHeadBytes, and, when it is longer, the whole in Blobs of about
+// kChunkBytes, so that it is held outside the worker's heap.
+class TimedCollector {
+  constructor() {
+    this.head = [];
+    this.headSize = 0;
+    this.pending = [];
+    this.pendingSize = 0;
+    this.parts = [];
+    this.size = 0;
+  }
+  append(piece) {
+    const copy = piece.slice();
+    if (this.headSize < kHeadBytes) {
+      this.head.push(copy.subarray(0, kHeadBytes - this.headSize));
+      this.headSize += Math.min(copy.length, kHeadBytes - this.headSize);
+    }
+    this.size += copy.length;
+    this.pending.push(copy);
+    this.pendingSize += copy.length;
+    if (this.pendingSize >= kChunkBytes) this.seal();
+  }
+  seal() {
+    this.parts.push(new Blob(this.pending));
+    this.pending = [];
+    this.pendingSize = 0;
+  }
+  // {head, blob, size}: `blob` the whole, or null when the head is.
+  take() {
+    const head = new Uint8Array(this.headSize);
+    let at = 0;
+    for (const piece of this.head) {
+      head.set(piece, at);
+      at += piece.length;
+    }
+    if (this.size <= kHeadBytes) return {head, blob: null, size: this.size};
+    if (this.pendingSize > 0) this.seal();
+    return {head, blob: new Blob(this.parts), size: this.size};
+  }
+}
+
 // The File read a slice at a time, handed out in whatever counts the engine
 // asks for: every block is as it would be read straight from the file.
 class SliceReader {
@@ -170,10 +212,17 @@ async function rip(id, file, early, encoding) {
     }
   });
   const answer = {timed: {}};
+  const timed = new Map();
+  let timedNow = null;
   current.host = {
     open: () => reader.open(),
     read: (into, count) => reader.read(current.HEAPU8, into, count),
     write: (block) => lyric.append(block),
+    timed: (format, file) => {
+      timedNow = new TimedCollector();
+      timed.set(format, [file, timedNow]);
+    },
+    timedPiece: (piece) => timedNow.append(piece),
     result: answer,
   };
   let result;
@@ -188,7 +237,10 @@ async function rip(id, file, early, encoding) {
     current.HEAPU8.set(named, namePointer + name.length);
     const known = current._VerslabRip(namePointer, name.length, file.size, namePointer + name.length, named.length);
     current._free(namePointer);
-    if (known) result = {...answer, ...lyric.take(), bytesRead: reader.position};
+    if (known) {
+      for (const [format, [file, text]] of timed) answer.timed[format] = {...file, ...text.take()};
+      result = {...answer, ...lyric.take(), bytesRead: reader.position};
+    }
   } catch (error) {
     engine = null;
     throw new Error(`VERSLAB's engine failed on this file (${error && error.message || error}); ` +
@@ -199,5 +251,5 @@ async function rip(id, file, early, encoding) {
   }
   if (!result) throw new Error(`No encoding is named ${encoding}`);
   postMessage({id, progress: reader.position, result},
-      [result.head.buffer, ...Object.values(result.timed).map((file) => file.bytes.buffer)]);
+      [result.head.buffer, ...Object.values(result.timed).map((file) => file.head.buffer)]);
 }

@@ -353,6 +353,8 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     ++weighed;
   }
   readings.resize(weighed);
+  // One reading far ahead on its characters alone: its pairs change nothing.
+  if (readings.size() == 1) return readings.front().encoding;
   for (Reading& r : readings) {
     r.cost = TextCost(CodePoints(r.encoding, sample), ascii) + kRankCost * static_cast<long>(r.rank);
   }
@@ -407,6 +409,19 @@ Encoding ByDecoding(std::string_view answer, Script named, std::string_view samp
   }
   return best;
 }
+
+// How many different characters beyond ASCII a reading holds: Latin words
+// whose one letter beyond ASCII comes before an ASCII letter again and again
+// ("epäonnistui") read whole as Shift_JIS or GBK, but as one or two
+// characters, not the many of East Asian words.
+std::size_t DistinctBeyondAscii(Encoding encoding, std::string_view sample) {
+  std::vector<char32_t> beyond;
+  for (const char32_t c : CodePoints(encoding, Head(sample))) {
+    if (c >= 0x80) beyond.push_back(c);
+  }
+  return Counted(std::move(beyond)).size();
+}
+constexpr std::size_t kEastAsianDistinct = 4;
 
 // The name to say for words GB18030 and CP949 read: the narrower standard
 // their bytes keep to.
@@ -496,7 +511,8 @@ Detection Detect(std::string_view sample) {
                                      [&](Encoding e) { return CountUndecodable(e, sample) == 0; });
   if (holdsWhole) {
     const Encoding eastAsian = ByDecoding(answer, Script::kJapanese, sample);
-    if (CountUndecodable(eastAsian, sample) == 0 && EastAsianCost(eastAsian, sample) <= kEastAsianLikely) {
+    if (CountUndecodable(eastAsian, sample) == 0 && EastAsianCost(eastAsian, sample) <= kEastAsianLikely &&
+        DistinctBeyondAscii(eastAsian, sample) >= kEastAsianDistinct) {
       return {Narrowest(eastAsian, sample), true};
     }
   }

@@ -28,6 +28,7 @@ class TextBuffer {
   }
   void operator+=(std::string_view text) { append(text.data(), text.size()); }
   void append(const char* text, std::size_t n) {
+    if (n == 0) return;  // an empty view may hold no pointer, nor the buffer yet
     Room(n);
     std::memcpy(data_.get() + size_, text, n);
     size_ += n;

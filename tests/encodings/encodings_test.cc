@@ -66,6 +66,9 @@ struct Sample {
 constexpr Sample kSamples[] = {
     {"windows-1250", "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1, m\xF3wi\xB3 pan Tadeusz", "Zażółć gęślą jaźń, mówił pan Tadeusz"},
     {"windows-1252", "O\xF9 est la fen\xEAtre? \xC7" "a va tr\xE8s bien, gar\xE7on", "Où est la fenêtre? Ça va très bien, garçon"},
+    // Each letter beyond ASCII before an ASCII letter: bytes that Shift_JIS
+    // would read whole.
+    {"windows-1252", "Yhteys ep\xE4onnistui, ep\xE4onnistui taas", "Yhteys epäonnistui, epäonnistui taas"},
     {"KOI8-R", "\xEB\xC1\xCC\xC9\xCE\xCB\xC1, \xCB\xC1\xCC\xC9\xCE\xCB\xC1, \xCB\xC1\xCC\xC9\xCE\xCB\xC1 \xCD\xCF\xD1", "Калинка, калинка, калинка моя"},
     {"KOI8-U", "\xF5\xCB\xD2\xC1\xA7\xCE\xC1 \xDD\xC5 \xCE\xC5 \xD7\xCD\xC5\xD2\xCC\xC1, \xA6 \xD3\xCC\xC1\xD7\xC1, \xA6 \xD7\xCF\xCC\xD1", "Україна ще не вмерла, і слава, і воля"},
     {"windows-1251", "\xD3\xEA\xF0\xE0\xBF\xED\xE0 \xF9\xE5 \xED\xE5 \xE2\xEC\xE5\xF0\xEB\xE0, \xB3 \xF1\xEB\xE0\xE2\xE0, \xB3 \xE2\xEE\xEB\xFF", "Україна ще не вмерла, і слава, і воля"},

@@ -5,7 +5,7 @@ text (the test side of the gettext catalogs the machine has installed: see
 src/encodings/catalog_text.py), as text events (`\\` and `/` marks) and as
 lyric events (CR ends a line), each beside the words it must give.
 
-    make_songs.py DIR [--per-pair N] [--only LANG.ENCODING,...]
+    make_songs.py DIR [--per-pair N] [--only LANG.ENCODING,...] [--sizes BYTES,...]
 
 writes DIR/LANG.ENCODING.K.kar, DIR/LANG.ENCODING.K.txt (the lines of
 words, UTF-8, NFC) and DIR/LANG.ENCODING.K.raw (the words' bytes alone)."""
@@ -92,7 +92,9 @@ def main():
     parser.add_argument("dir")
     parser.add_argument("--per-pair", type=int, default=6)
     parser.add_argument("--only", default="")
+    parser.add_argument("--sizes", default=",".join(map(str, SIZES)), help="the songs' sizes, in turn")
     args = parser.parse_args()
+    sizes = [int(n) for n in args.sizes.split(",")]
     only = set(filter(None, args.only.split(",")))
     os.makedirs(args.dir, exist_ok=True)
     made = 0
@@ -110,7 +112,7 @@ def main():
             usable = [m for m in pool if catalog_text.encodable(m, encoding) is not None]
             start = 0
             for k in range(args.per_pair):
-                size = SIZES[k % len(SIZES)]
+                size = sizes[k % len(sizes)]
                 lyric = k % 2 == 1
                 lines, total = [], 0
                 i = (start + k * 7919) % len(usable)

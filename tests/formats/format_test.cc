@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -224,6 +224,38 @@ TEST(Escaping, TagsToo) {
   EXPECT_EQ(json.substr(0, json.find("\"length\"")), "{\"title\":\"[00:00.00]T\",\"artist\":\"A\\\"]\",");
 }
 
+// `text` without every piece of one of the `shapes`, where `9` is a digit,
+// `#` one digit or more, `^` a line's start and anything else itself.
+std::string Without(std::string_view text, std::initializer_list<std::string_view> shapes) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto match = [&](std::size_t at, std::string_view shape) -> std::size_t {
+    std::size_t i = at;
+    for (const char want : shape) {
+      if (want == '^') {
+        if (i != 0 && text[i - 1] != '\n') return 0;
+      } else if (want == '9' || want == '#') {
+        if (i >= text.size() || !digit(text[i])) return 0;
+        ++i;
+        while (want == '#' && i < text.size() && digit(text[i])) ++i;
+      } else {
+        if (i >= text.size() || text[i] != want) return 0;
+        ++i;
+      }
+    }
+    return i - at;
+  };
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t skip = 0;
+    for (const std::string_view shape : shapes) {
+      if ((skip = match(at, shape)) > 0) break;
+    }
+    if (skip == 0) kept += text[at++];
+    at += skip;
+  }
+  return kept;
+}
+
 // Every printable ASCII character in words and tags: what is left of the
 // syntax in each format is the renderer's own.
 TEST(Escaping, EveryPrintableCharacter) {
@@ -232,33 +264,33 @@ TEST(Escaping, EveryPrintableCharacter) {
   const std::string words = "a" + all + "z";
   const timed::TimedLyric lyric =
       Lyric({Line({S(100, words), S(150, words)}), Clear(200)}, "t" + all, "a" + all);
-  const auto without = [](std::string text, const std::regex& own) { return std::regex_replace(text, own, ""); };
-  const auto holdsNone = [](const std::string& text, const std::string& characters) {
+  const auto holdsNone = [](const std::string& text, std::string_view characters) {
     return text.find_first_of(characters) == std::string::npos;
   };
   // LRC: the stamps, the tags' brackets and the word stamps are all; no
   // ASS block or escape either, which ffmpeg's reader would take as such.
-  const std::string lrc = without(Render(Format::kLrc, lyric, {.words = true}),
-                                  std::regex(R"(^\[(ti|ar|length):|\]$|^\[\d\d:\d\d\.\d\d\]|<\d\d:\d\d\.\d\d>)",
-                                             std::regex::multiline));
+  const std::string lrc = Without(Render(Format::kLrc, lyric, {.words = true}),
+                                  {"^[ti:", "^[ar:", "^[length:", "]\n", "^[99:99.99]", "<99:99.99>"});
   EXPECT_TRUE(holdsNone(lrc, "[]<>{}\\")) << lrc;
   // SRT: the timing lines are all.
-  const std::string srt = without(Render(Format::kSrt, lyric, {}), std::regex(" --> "));
+  const std::string srt = Without(Render(Format::kSrt, lyric, {}), {" --> "});
   EXPECT_TRUE(holdsNone(srt, "<>{}\\")) << srt;
   // WebVTT: the cue timestamps and the character references are all, and
   // nothing libass would read.
-  const std::string vtt =
-      without(Render(Format::kVtt, lyric, {}), std::regex(R"(<\d\d:\d\d:\d\d\.\d\d\d>|&(amp|lt|gt);| --> )"));
+  const std::string vtt = Without(Render(Format::kVtt, lyric, {}), {"<99:99:99.999>", "&amp;", "&lt;", "&gt;", " --> "});
   EXPECT_TRUE(holdsNone(vtt, "<>&{}\\")) << vtt;
   // ASS: the karaoke blocks are all, each with one tag.
   const std::string ass = Render(Format::kAss, lyric, {});
-  const std::string events = without(ass.substr(ass.find("Dialogue:")), std::regex(R"(\{\\kf?\d+\})"));
+  const std::string events = Without(std::string_view(ass).substr(ass.find("Dialogue:")), {"{\\k#}", "{\\kf#}"});
   EXPECT_TRUE(holdsNone(events, "{}\\")) << events;
-  // JSON: the strings hold the characters as they are.
+  // JSON: the strings hold the characters as they are, escaped as JSON.
+  std::string escaped;
+  for (const char c : words) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
   const std::string json = Render(Format::kJson, lyric, {});
-  EXPECT_NE(json.find("\"text\":\"" + std::regex_replace(words, std::regex(R"(["\\])"), "\\$&") + "\""),
-            std::string::npos)
-      << json;
+  EXPECT_NE(json.find("\"text\":\"" + escaped + "\""), std::string::npos) << json;
 }
 
 // A line that is only blanks, or a break, is never a cue of its own.

@@ -50,7 +50,9 @@ TEST(LrcDocuments, QuoteTheMessages) {
 // Every option the README and the manual give verslab-lrc, its help lists.
 TEST(LrcDocuments, CommandLinesInTheReadmeAndTheManualUseOptionsOfTheHelp) {
   const std::string help(messages::kHelp);
-  const std::regex command(R"(verslab-lrc((?: +[^ `|\r\n]+)+))");
+  // The command as typed: at a line's start or after a blank, a quote or a
+  // bracket, not as part of a path (build-i386/verslab-lrc).
+  const std::regex command(R"((?:^|[ `(])verslab-lrc((?: +[^ `|\r\n]+)+))");
   const std::regex option(R"((?:^| )(--?[a-z][a-z-]*))");
   int commands = 0;
   for (const char* path : {"README.md", "docs/VERSLAB.TXT"}) {

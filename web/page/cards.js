@@ -21,11 +21,15 @@ const kWordSources = {
 
 const utf8Text = new TextDecoder();
 
-// The .lrc's lines: UTF-8, each ended by LF.
+// The .lrc's first lines, from its head: UTF-8, each ended by LF. `whole`:
+// the head is the whole file, or else its last line may be cut short.
 function lrcLines(result) {
-  const lines = utf8Text.decode(result.timed.lrc.bytes).split('\n');
-  if (lines[lines.length - 1] === '') lines.pop();
-  return lines;
+  const {head, blob} = result.timed.lrc;
+  const lines = utf8Text.decode(head).split('\n');
+  // The piece after the last line end: nothing, or a line cut short.
+  const last = lines.pop();
+  if (blob === null ? last !== '' : lines.length === 0) lines.push(last);
+  return {lines, whole: blob === null};
 }
 
 // `links` keeps what each download link saves, made when it is needed;
@@ -128,7 +132,7 @@ export class Cards {
       const label = element('label', 'format', 'Format ');
       label.append(choice);
       box.replaceChildren(...renamedLines(saved),
-          this.downloadLink(saved.name, () => new Blob([file.bytes], {type: 'text/plain'}), 'timed'), ' ', label);
+          this.downloadLink(saved.name, () => file.blob ?? new Blob([file.head], {type: 'text/plain'}), 'timed'), ' ', label);
     };
     choice.addEventListener('change', () => {
       row.format = choice.value;
@@ -220,13 +224,16 @@ function lyricDetails(result) {
 // The .lrc's lines, its words with the time each line is sung, always in
 // sight: they are what most files are dropped here for.
 function timedSection(result) {
-  const lines = lrcLines(result);
+  const {lines, whole} = lrcLines(result);
   const section = element('section', 'timed');
-  section.append(element('h3', '', `Timed lines (.lrc), ${count(lines.length, 'line', 'lines')}`));
+  section.append(element('h3', '', whole ? `Timed lines (.lrc), ${count(lines.length, 'line', 'lines')}`
+                                         : `Timed lines (.lrc), ${count(result.timed.lrc.size, 'byte', 'bytes')}`));
   const text = element('div', 'lines');
   for (const line of lines.slice(0, kShownLines)) text.append(element('div', 'line', line));
   if (lines.length > kShownLines) {
     text.append(element('div', 'line more', `… ${count(lines.length - kShownLines, 'more line', 'more lines')} in the file`));
+  } else if (!whole) {
+    text.append(element('div', 'line more', '… more lines in the file'));
   }
   section.append(text);
   return section;

@@ -257,22 +257,32 @@ export class FileList {
       const timed = this.timedSaved(row, format);
       return [
         ...saved === null ? [] : [{name: saved.zipName, bytes: result.head, blob: result.lyric, size: result.size}],
-        ...timed === null ? [] : [{name: timed.zipName, bytes: result.timed[format].bytes}],
+        ...timed === null ? [] : [{name: timed.zipName, bytes: result.timed[format].head, blob: result.timed[format].blob,
+          size: result.timed[format].size}],
       ];
     }));
   }
 }
 
 async function sameResult(a, b) {
-  for (const key of ['lyricName', 'status', 'report', 'console', 'emptyLyric', 'size', 'lines', 'timedSource']) {
+  for (const key of ['lyricName', 'status', 'report', 'console', 'emptyLyric', 'lines', 'timedSource']) {
     if (a[key] !== b[key]) return false;
   }
   const formats = Object.keys(a.timed);
   if (formats.join() !== Object.keys(b.timed).join()) return false;
-  if (formats.some((format) => !sameBytes(a.timed[format].bytes, b.timed[format].bytes))) return false;
-  if (a.lyric === null) return sameBytes(a.head, b.head);
+  for (const format of formats) {
+    if (!await sameFile(a.timed[format], b.timed[format])) return false;
+  }
+  return sameFile({...a, blob: a.lyric}, {...b, blob: b.lyric});
+}
+
+// Two files held as {head, blob, size}, the blob null where the head is the
+// whole: a large one is read back a slice at a time.
+async function sameFile(a, b) {
+  if (a.size !== b.size || !sameBytes(a.head, b.head)) return false;
+  if (a.blob === null) return true;
   for (let at = 0; at < a.size; at += kSliceBytes) {
-    const [x, y] = await Promise.all([a, b].map((r) => r.lyric.slice(at, at + kSliceBytes).arrayBuffer()));
+    const [x, y] = await Promise.all([a, b].map((r) => r.blob.slice(at, at + kSliceBytes).arrayBuffer()));
     if (!sameBytes(new Uint8Array(x), new Uint8Array(y))) return false;
   }
   return true;

@@ -23,8 +23,8 @@ function offerFormats(timed) {
 }
 const list = new FileList(engine, links, () => timedFormat.value, offerFormats);
 
-const wholeLyric = async (result) => result.lyric === null ? result.head
-                                                           : new Uint8Array(await result.lyric.arrayBuffer());
+// The bytes of a file held as a head and, when it is longer, a Blob.
+const whole = async (head, blob) => blob === null ? head : new Uint8Array(await blob.arrayBuffer());
 
 // What the engine made of `file`: the console tool's `status`, `console`
 // text (names in their display form), `report` and `lyric` bytes with its
@@ -44,7 +44,11 @@ const wholeLyric = async (result) => result.lyric === null ? result.head
 // one detected: one of the names a card offers, the engine's own.
 window.verslabRip = async (file, options = {}) => {
   const {head, size, ...result} = await engine.rip(file, undefined, options.encoding).promise;
-  return {...result, lyric: await wholeLyric({...result, head})};
+  const timed = {};
+  for (const [format, {head: start, blob, size: bytes, ...names}] of Object.entries(result.timed)) {
+    timed[format] = {...names, bytes: await whole(start, blob)};
+  }
+  return {...result, lyric: await whole(head, result.lyric), timed};
 };
 
 async function downloadAll() {

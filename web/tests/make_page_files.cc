@@ -7,6 +7,9 @@
 //   make_page_files long-lyric TRACKS OUT
 //                                      500 lines of words, then TRACKS tracks
 //                                      of slashes: about 60 KB of lyric each
+//   make_page_files syllables COUNT OUT
+//                                      COUNT lyric events "la ", a line of each
+//                                      hundred: timed texts many times its size
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -123,6 +126,12 @@ int main(int argc, char** argv) {
   }
   if (kind == "song" && argc == 3) return WriteFile(argv[2], verslab::bench::TypicalSong()) ? 0 : 1;
   if (kind == "long-lyric" && argc == 4) return WriteFile(argv[3], LongLyricSong(std::atoi(argv[2]))) ? 0 : 1;
+  if (kind == "syllables" && argc == 4) {
+    TrackBuilder track;
+    const long count = std::atol(argv[2]);
+    for (long n = 0; n < count; ++n) track.Meta(0x05, n % 100 == 99 ? "la\r" : "la ", 10);
+    return WriteFile(argv[3], KarFile({track.Chunk()})) ? 0 : 1;
+  }
   if (kind == "sparse" && argc == 4) {
     // Streamed, as the benchmark generator does; the header's track count is
     // set once the chunks are out.

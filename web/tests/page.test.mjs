@@ -3,6 +3,7 @@
 // verslabRip and through the page's own picker, drop zone and downloads.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
 import {copyFileSync, readdirSync, readFileSync, rmSync, statSync, truncateSync, unlinkSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -747,6 +748,54 @@ describe('what a user expects of the list', () => {
 });
 
 describe('the timed lyric', () => {
+  test('2,500,000 syllables: every format as verslab-lrc writes it, its texts (124 MB of JSON) never whole in the engine',
+      async (t) => {
+        const big = join(work, 'syllables.kar');
+        page.makePageFiles('syllables', '2500000', big);
+        const own = await page.launchBrowser();
+        try {
+          const {page: p, errors} = await page.openPage(own, server.url);
+          const browserPid = own.process().pid;
+          const before = page.rendererMemory(browserPid);
+          await page.pickFiles(p, [big]);
+          let peak = 0;
+          while (!await p.evaluate(() => document.querySelector('#list > li')?.dataset.state === 'done')) {
+            for (const [pid, bytes] of page.rendererMemory(browserPid)) peak = Math.max(peak, bytes - (before.get(pid) ?? 0));
+            await new Promise((r) => setTimeout(r, 25));
+          }
+          t.diagnostic(`the renderer grew by at most ${(peak / kMiB).toFixed(1)} MiB`);
+          // About 160 MiB as made, the engine's words and its Blobs on their
+          // way out; over 450 MiB with each text whole in the engine.
+          assert.ok(peak < 256 * kMiB, `${peak} bytes`);
+
+          await p.evaluate(() => {
+            const input = document.createElement('input');
+            input.type = 'file';
+            input.id = 'big';
+            document.body.append(input);
+          });
+          await (await p.$('#big')).uploadFile(big);
+          const got = await p.evaluate(async () => {
+            const r = await window.verslabRip(document.getElementById('big').files[0]);
+            const digests = {};
+            for (const [format, file] of Object.entries(r.timed)) {
+              const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', file.bytes));
+              digests[format] = [file.bytes.length, [...digest].map((b) => b.toString(16).padStart(2, '0')).join('')];
+            }
+            return digests;
+          });
+          for (const [format] of kFormats) {
+            const want = page.nativeTimed(big, format);
+            assert.deepEqual(got[format], [want.length, createHash('sha256').update(want).digest('hex')], format);
+          }
+          assert.equal(got.json[0], 124_270_414);
+          assert.deepEqual(errors, []);
+        } finally {
+          await page.closeBrowser(own);
+          rmSync(big, {force: true});
+        }
+      });
+
   test('verslabRip\'s timed lyric is the timed-lyric engine\'s in every format for every table file; cards show the timed lines; ' +
       'the zip holds both kinds',
       async () => {

@@ -28,8 +28,11 @@ export function requireTool(tool, debianPackage) {
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 requireTool(chromium, 'chromium');
 
-for (const needed of [join(pageDir, 'index.html'), nativeTool, lrcTool, makeFiles]) {
-  if (!existsSync(needed)) throw new Error(`${needed} is missing: build the page and the native tool first`);
+// Each built file is looked for where it is first needed, so that a script
+// that needs only some of them can run without the others.
+function need(built) {
+  if (!existsSync(built)) throw new Error(`${built} is missing: build the page and the native programs first`);
+  return built;
 }
 
 export function tempDir(prefix = 'verslab-page-') {
@@ -37,7 +40,7 @@ export function tempDir(prefix = 'verslab-page-') {
 }
 
 export function makePageFiles(...args) {
-  const run = spawnSync(makeFiles, args, {encoding: 'utf8'});
+  const run = spawnSync(need(makeFiles), args, {encoding: 'utf8'});
   if (run.status !== 0) throw new Error(`make_page_files ${args.join(' ')}: ${run.stderr}`);
 }
 
@@ -45,7 +48,7 @@ export function makePageFiles(...args) {
 // in `encoding` or in the one detected; empty where it finds no words.
 export function nativeTimed(file, format = 'lrc', encoding = undefined) {
   const args = ['--format', format, ...encoding ? ['--encoding', encoding] : [], '-o', '-', file];
-  const run = spawnSync(lrcTool, args);
+  const run = spawnSync(need(lrcTool), args, {maxBuffer: 1 << 30});
   if (run.status === 1 && /: no words: /.test(run.stderr)) return new Uint8Array(0);
   if (run.status !== 0) throw new Error(`verslab-lrc ${args.join(' ')}: ${run.stderr}`);
   return new Uint8Array(run.stdout);
@@ -59,7 +62,7 @@ export async function runNative(file, name = basename(file)) {
   const dir = tempDir('verslab-native-');
   if (file !== null && statSync(file).isDirectory()) mkdirSync(join(dir, name));
   else if (file !== null) copyFileSync(file, join(dir, name));
-  const child = spawn(nativeTool, [name], {cwd: dir, detached: true, stdio: ['ignore', 'pipe', 'pipe']});
+  const child = spawn(need(nativeTool), [name], {cwd: dir, detached: true, stdio: ['ignore', 'pipe', 'pipe']});
   const out = [];
   const err = [];
   child.stdout.on('data', (d) => out.push(d));
@@ -83,7 +86,7 @@ export async function runNative(file, name = basename(file)) {
 export function runNativeOnEach(dir) {
   const copy = tempDir('verslab-native-');
   for (const name of readdirSync(dir)) copyFileSync(join(dir, name), join(copy, name));
-  const run = spawnSync('sh', ['-c', 'for f in *.kar; do "$0" "$f" >/dev/null 2>&1; done', nativeTool], {cwd: copy});
+  const run = spawnSync('sh', ['-c', 'for f in *.kar; do "$0" "$f" >/dev/null 2>&1; done', need(nativeTool)], {cwd: copy});
   if (run.status !== 0) throw new Error(`the console tool's runs in ${copy}: ${run.stderr}`);
   const lyrics = new Map();
   for (const name of readdirSync(copy)) {
@@ -128,6 +131,7 @@ const kTypes = {'.html': 'text/html; charset=utf-8', '.png': 'image/png'};
 // The page's folder over HTTP on a free port of 127.0.0.1; `requests`
 // lists every path asked for.
 export function startServer(dir = pageDir) {
+  need(join(dir, 'index.html'));
   const requests = [];
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
@@ -147,7 +151,7 @@ export function startServer(dir = pageDir) {
   })));
 }
 
-export const fileUrl = () => pathToFileURL(join(pageDir, 'index.html')).href;
+export const fileUrl = () => pathToFileURL(need(join(pageDir, 'index.html'))).href;
 
 // A page with every error it and its worker report collected in `errors`.
 export async function openPage(browser, url) {
