@@ -303,6 +303,13 @@ HostStatus Win32LrcHost::WriteStandardOutput(std::string_view bytes) {
   return WriteText(GetStdHandle(STD_OUTPUT_HANDLE), bytes) ? HostStatus() : LastFailed();
 }
 
+FileIdentity Win32LrcHost::StandardOutputIdentity() const {
+  // A console or a pipe has none; a file has its volume's and its own number.
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK) return {};
+  return win32::FactsOf(out).identity;
+}
+
 void Win32LrcHost::WriteError(std::span<const std::string_view> pieces) {
   std::string text;
   for (const std::string_view piece : pieces) text.append(piece);
