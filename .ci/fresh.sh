@@ -33,11 +33,16 @@ for place in proc dev dev/pts; do
 done
 cp /etc/resolv.conf "$fresh/etc/resolv.conf"
 
-# The README's marked blocks: the fenced block after each marker line.
-blocks=$(awk '
-  /^<!-- fresh Debian: .* -->$/ { marked = 1; next }
-  marked && /^```/ { if (inside) { inside = 0; marked = 0 } else inside = 1; next }
-  inside { print }' README.md)
+# The README's marked blocks: the fenced block after each marker line, those
+# for root and those for an ordinary user apart.
+marked() {
+  awk -v marker="$1" '
+    index($0, marker) == 1 && / -->$/ { marked = 1; next }
+    marked && /^```/ { if (inside) { inside = 0; marked = 0 } else inside = 1; next }
+    inside { print }' README.md
+}
+blocks=$(marked '<!-- fresh Debian: ')
+user_blocks=$(marked '<!-- fresh Debian, as an ordinary user: ')
 [ -n "$blocks" ] || { echo "README.md marks no block for a fresh Debian"; exit 1; }
 grep -q 'apt-get install' <<<"$blocks" || { echo "the marked blocks install nothing"; exit 1; }
 arch=$(chroot "$fresh" dpkg --print-architecture)
@@ -60,6 +65,24 @@ if ! chroot "$fresh" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/
 fi
 grep -E '^\+ |tests passed|Not found|not found' "$log" || true
 rm -f "$log"
+
+echo "== the README's blocks for an ordinary user, in a clone of their own"
+if [ -n "$user_blocks" ]; then
+  echo "$user_blocks"
+  chroot "$fresh" useradd -m newcomer
+  git -c safe.directory="$root" clone -q "$root" "$fresh/home/newcomer/verslab"
+  chroot "$fresh" chown -R newcomer: /home/newcomer/verslab
+  if ! chroot "$fresh" /usr/sbin/runuser -u newcomer -- /usr/bin/env -i HOME=/home/newcomer PATH=/usr/bin:/bin \
+    bash -euxo pipefail -c "cd ~/verslab; $user_blocks" </dev/null >"$log" 2>&1; then
+    tail -n 60 "$log"; rm -f "$log"; echo "a user's step of the README failed in a fresh Debian"; exit 1
+  fi
+  rm -f "$log"
+  # Configured with the sources of the user's own: verslab-lrc is built there.
+  chroot "$fresh" /usr/sbin/runuser -u newcomer -- bash -c 'cd ~/verslab &&
+    grep -q "^VERSLAB_UCHARDET_SOURCE:PATH=/home/newcomer/" build/CMakeCache.txt &&
+    cmake --build build --target help | grep -w verslab-lrc >/dev/null' </dev/null ||
+    { echo "the user's own sources do not give verslab-lrc"; exit 1; }
+fi
 
 echo "== what they promise"
 in_fresh() { chroot "$fresh" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin bash -euo pipefail -c "$1" </dev/null; }

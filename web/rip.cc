@@ -94,17 +94,13 @@ class TimedTap final : public BlockTap {
 
 std::string Shown(std::string_view name) { return names::DisplayName(name, true); }
 
-// What the page offers, in the order it offers them.
-constexpr formats::Format kTimedFormats[] = {formats::Format::kLrc, formats::Format::kSrt, formats::Format::kVtt,
-                                             formats::Format::kAss, formats::Format::kJson};
-
 // Every format of the timed lyric, none where the file has no words. Each
 // text goes out as it is made: a lyric of many syllables gives a JSON text
 // several times the size of its words, which the engine's memory would not
 // hold beside them.
 void PutTimedFiles(const timed::TimedLyric& lyric, std::string_view fileName) {
   if (lyric.lines.empty()) return;
-  for (const formats::Format format : kTimedFormats) {
+  for (const formats::Format format : formats::kEveryFormat) {
     // A picked file's name is a name alone, never a path.
     const std::string name = names::MadeName(fileName, {}, formats::ExtensionOf(format));
     const std::string shown = Shown(name);

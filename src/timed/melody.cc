@@ -14,7 +14,12 @@ std::uint32_t Length(std::uint64_t from, std::uint64_t to) {
 }
 }  // namespace
 
-void Melody::TrackStart(std::uint16_t) { std::fill(sounding_.begin(), sounding_.end(), 0); }
+// A file may hold thousands of tracks: the table is walked only while a
+// kept note still sounds in it.
+void Melody::TrackStart(std::uint16_t) {
+  if (open_ > 0) std::fill(sounding_.begin(), sounding_.end(), 0);
+  open_ = 0;
+}
 
 void Melody::Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) {
   if (channel == kDrums) return;
@@ -33,13 +38,14 @@ void Melody::Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, b
 }
 
 void Melody::TrackEnd(std::uint64_t tick) {
-  for (std::uint32_t& sounding : sounding_) {
+  for (auto it = sounding_.begin(); open_ > 0 && it != sounding_.end(); ++it) {
+    std::uint32_t& sounding = *it;
     if (sounding == 0) continue;
     Sounded& n = notes_[sounding - 1];
     n.length = Length(n.on, std::max<std::uint64_t>(tick, n.on));
     sounding = 0;
+    --open_;
   }
-  open_ = 0;
 }
 
 void Melody::Choose(std::span<const std::uint64_t> ticks) {

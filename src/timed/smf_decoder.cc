@@ -160,20 +160,27 @@ void SmfDecoder::ReadEvents(Input& in) {
   std::uint64_t events = 0;
   SmfEvents& handler = events_;
   const std::uint16_t track = tracksSeen_;
+  bool notes = handler.WantsNotes();
   smf::Read read = smf::Read::kWhole;
   for (;;) {
-    smf::Event e;
-    if (p < roomy) {
-      read = smf::ReadEvent<smf::Room::kEnough>(p, limit, running, e);
-    } else if (p != limit) {
-      read = smf::ReadEvent<smf::Room::kUnknown>(p, limit, running, e);
-    } else {
-      break;
+    // The usual message on its own path, inline, its event and `p` never
+    // handed by address to a call: else they live in memory, which costs
+    // most in WebAssembly, where such a call is not inlined.
+    if (smf::Event usual; p < roomy && smf::ReadUsualMessage(p, running, usual)) {
+      ++events;
+      if (TakeMessage(usual, tick, running, handler, track, notes)) [[unlikely]] notes = handler.WantsNotes();
+      continue;
     }
+    if (p == limit) break;
+    smf::Event e;
+    const std::uint8_t* q = p;
+    read = p < roomy ? smf::ReadEvent<smf::Room::kEnough>(q, limit, running, e)
+                     : smf::ReadEvent<smf::Room::kUnknown>(q, limit, running, e);
+    p = q;
     if (read != smf::Read::kWhole) break;
     ++events;
     if (!e.hasData) {
-      TakeMessage(e, tick, running, handler, track);
+      if (TakeMessage(e, tick, running, handler, track, notes)) [[unlikely]] notes = handler.WantsNotes();
       continue;
     }
     in.p = p;
@@ -184,6 +191,7 @@ void SmfDecoder::ReadEvents(Input& in) {
     if (!TakeData(e, in, limit)) return;
     p = in.p;
     tick = tick_;
+    notes = handler.WantsNotes();
   }
   tick_ = tick;
   running_ = running;
@@ -216,7 +224,7 @@ void SmfDecoder::ReadEventAcross(Input& in) {
     in.p += static_cast<std::size_t>(q - carry_) - carried_;
     carried_ = 0;
     if (!e.hasData) {
-      TakeMessage(e, tick_, running_, events_, tracksSeen_);
+      TakeMessage(e, tick_, running_, events_, tracksSeen_, events_.WantsNotes());
     } else if (!TakeData(e, in, limit)) {
       return;
     }
@@ -231,16 +239,16 @@ void SmfDecoder::ReadEventAcross(Input& in) {
   }
 }
 
-inline void SmfDecoder::TakeMessage(const smf::Event& e, std::uint64_t& tick, std::uint8_t& running,
-                                     SmfEvents& handler, std::uint16_t track) {
+[[gnu::always_inline]] inline bool SmfDecoder::TakeMessage(const smf::Event& e, std::uint64_t& tick, std::uint8_t& running,
+                                     SmfEvents& handler, std::uint16_t track, bool notes) {
   tick += e.delta;
-  if (e.status >= 0xF0 || e.status < 0x80) return;
+  if (e.status >= 0xF0 || e.status < 0x80) return false;
   running = e.status;
-  if ((e.status & 0xE0) == 0x80) {
-    // Ons and offs alternate, which a branch cannot guess: `&`, not `&&`.
-    const bool on = ((e.status & 0xF0) == 0x90) & (e.data[1] != 0);
-    handler.OnNote(track, e.status & 0x0F, e.data[0], on, tick);
-  }
+  if (!notes || (e.status & 0xE0) != 0x80) return false;
+  // Ons and offs alternate, which a branch cannot guess: `&`, not `&&`.
+  const bool on = ((e.status & 0xF0) == 0x90) & (e.data[1] != 0);
+  handler.OnNote(track, e.status & 0x0F, e.data[0], on, tick);
+  return true;
 }
 
 bool SmfDecoder::TakeData(const smf::Event& e, Input& in, const std::uint8_t* limit) {

@@ -42,10 +42,14 @@ class SmfEvents {
   // A meta event of a type WantsMeta accepted, whole; `tick` counts from
   // its track's start. Tempo events come with their first three bytes.
   virtual void OnMeta(std::uint8_t type, std::uint64_t tick, std::span<const std::uint8_t> data) = 0;
-  // A note on (`on`) or off; a note on of velocity 0 is an off.
+  // A note on (`on`) or off; a note on of velocity 0 is an off. Called
+  // only while WantsNotes() says so.
   virtual void OnNote(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) {
     (void)track, (void)channel, (void)key, (void)on, (void)tick;
   }
+  // Asked again after every call into the handler: a file holds millions
+  // of notes, and once none is wanted the decoder makes no call for them.
+  virtual bool WantsNotes() const { return true; }
   // SmfDecoder::TrackLastTick() holds the tick of the track's last event.
   virtual void OnTrackEnd() = 0;
 };
@@ -126,8 +130,9 @@ class SmfDecoder {
   // An event whose head has been read: a message, or one whose data
   // starts at `in.p` (false when its track has ended or its data runs past
   // the block).
-  void TakeMessage(const smf::Event& e, std::uint64_t& tick, std::uint8_t& running, SmfEvents& handler,
-                   std::uint16_t track);
+  // True when it handed out a note.
+  static bool TakeMessage(const smf::Event& e, std::uint64_t& tick, std::uint8_t& running, SmfEvents& handler,
+                          std::uint16_t track, bool notes);
   bool TakeData(const smf::Event& e, Input& in, const std::uint8_t* limit);
   // Passes over the bytes from `at` to `offset`, then goes on as `after` says.
   void SkipTo(std::uint64_t at, std::uint64_t offset, After after);

@@ -137,7 +137,7 @@ inline Read ReadMessage(const std::uint8_t*& p, const std::uint8_t* end, std::ui
 // from where the delta ends, so that one event's end is known a few cycles
 // after its start. Anything else is left to the pieces above; reading in
 // blocks of every size holds the two to the same events.
-inline bool ReadUsualMessage(const std::uint8_t*& p, std::uint8_t running, Event& e) {
+[[gnu::always_inline]] inline bool ReadUsualMessage(const std::uint8_t*& p, std::uint8_t running, Event& e) {
   std::uint64_t word = 0;  // the first byte lowest
   for (int i = 0; i < 8; ++i) word |= std::uint64_t{p[i]} << (8 * i);
   const auto b0 = static_cast<std::uint32_t>(word & 0xFF);

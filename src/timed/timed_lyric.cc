@@ -74,17 +74,11 @@ struct TimedLyricReader::State final : SmfEvents {
     }
   }
 
-  // Called for every note of a file, millions of them: the test alone is
-  // inline, so that it costs next to nothing once no note is kept.
   void OnNote(std::uint16_t t, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) override {
-    if (wantsNotes) KeepNote(t, channel, key, on, tick);
-  }
-
-  [[gnu::noinline]] void KeepNote(std::uint16_t t, std::uint8_t channel, std::uint8_t key, bool on,
-                                  std::uint64_t tick) {
     melody.Note(t, channel, key, on, tick);
     wantsNotes = melody.WantsNotes();
   }
+  bool WantsNotes() const override { return wantsNotes; }
 
   void OnTrackEnd() override {
     const std::uint64_t last = decoder.TrackLastTick();

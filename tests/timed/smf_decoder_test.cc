@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -29,12 +31,26 @@ class Recorder final : public SmfEvents {
  public:
   std::vector<std::string> lines;
   const SmfDecoder* decoder = nullptr;
+  // Which notes are asked for: on the tracks in `noteTracks` (none: every
+  // track), and no more once `mostNotes` have come.
+  std::vector<std::uint16_t> noteTracks;
+  std::size_t mostNotes = SIZE_MAX;
+  std::uint16_t track = 0;
+  std::size_t notes = 0;
+
+  bool WantsNotes() const override {
+    const bool onTrack = noteTracks.empty() || std::find(noteTracks.begin(), noteTracks.end(), track) != noteTracks.end();
+    return onTrack && notes < mostNotes;
+  }
 
   void OnHeader(const SmfHeader& h) override {
     lines.push_back("header " + std::to_string(h.format) + "/" + std::to_string(h.trackCount) + "/" +
                     std::to_string(h.division));
   }
-  void OnTrackStart(std::uint16_t track) override { lines.push_back("track " + std::to_string(track)); }
+  void OnTrackStart(std::uint16_t t) override {
+    track = t;
+    lines.push_back("track " + std::to_string(t));
+  }
   void OnMeta(std::uint8_t type, std::uint64_t tick, std::span<const std::uint8_t> data) override {
     std::string text;
     if (type == SmfDecoder::kSetTempo) {
@@ -50,6 +66,7 @@ class Recorder final : public SmfEvents {
     lines.push_back(std::string(name) + "@" + std::to_string(tick) + " " + text);
   }
   void OnNote(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) override {
+    ++notes;
     lines.push_back(std::string(on ? "on " : "off ") + std::to_string(track) + "/" + std::to_string(channel) + "/" +
                     std::to_string(key) + "@" + std::to_string(tick));
   }
@@ -287,6 +304,58 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string::npos},
         StopCase{"RiffOfAnotherForm", Concat({Riff("WAVE", {}), Bytes(1000, 0)}), 12},
         StopCase{"TheEndOfRiffData", RiffCuttingTheSong(), 12 + 8 + kSong.size() - 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A handler that wants notes only now and then: no note is handed out
+// while it wants none, and everything else is as before, in every block size.
+struct NotesCase {
+  const char* name;
+  std::vector<std::uint16_t> noteTracks;
+  std::size_t mostNotes;
+  std::vector<std::string> events;
+};
+
+void PrintTo(const NotesCase& c, std::ostream* os) { *os << c.name; }
+
+class WantedNotes : public ::testing::TestWithParam<NotesCase> {};
+
+TEST_P(WantedNotes, OnlyWhileAskedFor) {
+  // Short and long deltas, running status, a text between notes: every path.
+  const Bytes file = KarFile({TrackBuilder().Note(60, 0x60).Text("la", 0x10).Note(62, 0x3000, 0x81).Chunk(),
+                              TrackBuilder().Note(64, 0x20, 0x200000).Raw({0x10, 0x90, 0x40, 0x50}).Chunk()});
+  for (const std::size_t block : {1, 2, 3, 5, 7, 64, 4096}) {
+    Recorder recorder;
+    recorder.noteTracks = GetParam().noteTracks;
+    recorder.mostNotes = GetParam().mostNotes;
+    SmfDecoder decoder(recorder);
+    recorder.decoder = &decoder;
+    for (std::size_t at = 0; at < file.size(); at += block) {
+      decoder.Feed({file.data() + at, std::min(block, file.size() - at)});
+    }
+    decoder.Finish();
+    EXPECT_EQ(recorder.lines, GetParam().events) << "in blocks of " << block;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WantedNotes,
+    ::testing::Values(
+        NotesCase{"Every",
+                  {},
+                  SIZE_MAX,
+                  {"header 1/2/480", "track 1", "on 1/0/60@0", "off 1/0/60@96", "text@112 la", "on 1/0/62@241",
+                   "off 1/0/62@12529", "end@12529", "track 2", "on 2/0/64@2097152", "off 2/0/64@2097184",
+                   "on 2/0/64@2097200", "end@2097200"}},
+        NotesCase{"TheFirstThree",
+                  {},
+                  3,
+                  {"header 1/2/480", "track 1", "on 1/0/60@0", "off 1/0/60@96", "text@112 la", "on 1/0/62@241",
+                   "end@12529", "track 2", "end@2097200"}},
+        NotesCase{"TheSecondTrackOnly",
+                  {2},
+                  SIZE_MAX,
+                  {"header 1/2/480", "track 1", "text@112 la", "end@12529", "track 2", "on 2/0/64@2097152",
+                   "off 2/0/64@2097184", "on 2/0/64@2097200", "end@2097200"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The reader says what its decoder says.
