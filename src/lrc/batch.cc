@@ -156,8 +156,10 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   const timed::TimedLyric lyric = reader.Finish(words, FileStem(file, host_.NameSeparators()));
   if (lyric.source == timed::WordSource::kNone) return Fail(progress, file, messages::kNoWords, lyric.whyNone);
   if (options_.verbose) {
-    Say(progress, file, messages::kWordsIn,
-        std::string(words.Name()) + std::string(isNamed ? messages::kNamed : words.Detected() ? messages::kDetected : ""));
+    std::string said(words.Name());
+    if (!words.OthersName().empty()) said += std::string(messages::kOthersIn) + std::string(words.OthersName());
+    said += words.AsNamed() ? messages::kNamed : words.Detected() ? messages::kDetected : "";
+    Say(progress, file, messages::kWordsIn, said);
   }
 
   // Written as it is made: the text is never held whole beside the words.
