@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,21 @@ std::size_t DistinctBeyondAscii(Encoding encoding, std::string_view sample) {
 }
 constexpr std::size_t kEastAsianDistinct = 4;
 
+// Whether some character beyond ASCII of a reading has an ASCII letter
+// beside it. Latin words read as East Asian ones always do: the pair a
+// character is made of holds the letter after the accented one, and the
+// rest of the word lies about it. East Asian words of a short song, between
+// blanks and line ends, do not.
+bool TouchesAsciiLetter(Encoding encoding, std::string_view sample) {
+  const std::u32string text = CodePoints(encoding, Head(sample));
+  const auto letter = [](char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] < 0x80) continue;
+    if ((i > 0 && letter(text[i - 1])) || (i + 1 < text.size() && letter(text[i + 1]))) return true;
+  }
+  return false;
+}
+
 // The name to say for words GB18030 and CP949 read: the narrower standard
 // their bytes keep to.
 Encoding Narrowest(Encoding encoding, std::string_view sample) {
@@ -494,10 +510,20 @@ long StatisticsCost(Encoding encoding, std::string_view sample) {
   return TextCost(CodePoints(encoding, sample), AsciiCosts(sample));
 }
 
+std::optional<Encoding> ByteOrderMark(std::string_view sample) {
+  // The tags come first: the mark may begin the first event's line.
+  for (std::size_t line = 0; line != std::string_view::npos && line < sample.size();) {
+    const std::string_view mark = sample.substr(line, 2);
+    if (mark == "\xFF\xFE") return Encoding::kUtf16Le;
+    if (mark == "\xFE\xFF") return Encoding::kUtf16Be;
+    line = sample.find('\n', line);
+    if (line != std::string_view::npos) ++line;
+  }
+  return std::nullopt;
+}
+
 Detection Detect(std::string_view sample) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(sample[i]); };
-  if (sample.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) return {Encoding::kUtf16Le, false};
-  if (sample.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) return {Encoding::kUtf16Be, false};
+  if (const std::optional<Encoding> marked = ByteOrderMark(sample)) return {*marked, false};
   if (IsValidUtf8(sample)) return {Encoding::kUtf8, false};
   const std::string_view answer = UchardetAnswer(Head(sample, kStatisticsSample / 8));
   Script script = Script::kUnicode;  // none named: every single-byte encoding is a candidate
@@ -512,7 +538,7 @@ Detection Detect(std::string_view sample) {
   if (holdsWhole) {
     const Encoding eastAsian = ByDecoding(answer, Script::kJapanese, sample);
     if (CountUndecodable(eastAsian, sample) == 0 && EastAsianCost(eastAsian, sample) <= kEastAsianLikely &&
-        DistinctBeyondAscii(eastAsian, sample) >= kEastAsianDistinct) {
+        (DistinctBeyondAscii(eastAsian, sample) >= kEastAsianDistinct || !TouchesAsciiLetter(eastAsian, sample))) {
       return {Narrowest(eastAsian, sample), true};
     }
   }

@@ -3,6 +3,7 @@
 // script, language statistics say which of its encodings.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "encodings/encodings.h"
@@ -16,8 +17,13 @@ struct Detection {
   bool detected = false;
 };
 
-// `sample`: the raw bytes of the candidate words, all of them.
+// `sample`: the raw bytes of the candidate words, all of them, an LF
+// between events.
 Detection Detect(std::string_view sample);
+
+// The UTF-16 that a byte-order mark at the start of the words, or of one of
+// their lines, names.
+std::optional<Encoding> ByteOrderMark(std::string_view sample);
 
 // libuchardet's own answer for `sample`, "" for none (for the tests).
 std::string_view UchardetAnswer(std::string_view sample);

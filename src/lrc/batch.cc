@@ -93,10 +93,11 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   Opened<TimedInput> input = host_.OpenInput(file);
   if (!input.status.ok()) return Fail(progress, file, input.status.reason());
 
-  const bool toStandardOutput = options_.output == "-";
+  bool toStandardOutput = options_.output == "-";
   // Messages name the .lrc as the user knows it.
   const std::string named =
       options_.output ? *options_.output : names::MadeName(file, host_.NameSeparators(), formats::ExtensionOf(format_));
+  const std::string_view shown = toStandardOutput ? messages::kStandardOutput : std::string_view(named);
   // A name the user gave leads where its links lead, as a shell's ">" does
   // (-o /dev/stdout); a link in a made name's place is replaced instead,
   // never written through.
@@ -106,8 +107,9 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   // known at once, not after a long read.
   std::unique_ptr<Replacement> replacement;
   std::unique_ptr<Sink> device;
+  Entry entry;
   if (!toStandardOutput) {
-    const Entry entry = host_.LookUp(target, givenName);
+    entry = host_.LookUp(target, givenName);
     if (entry.identity.known()) {
       if (entry.identity == input.it->Identity()) return Fail(progress, named, messages::kWouldReplaceInput);
       for (const auto& [identity, from] : made_) {
@@ -117,6 +119,12 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
       }
     }
     if (entry.kind == EntryKind::kFolder) return Fail(progress, named, messages::kIsAFolder);
+    // A given name that leads to the file standard output is open on
+    // (/dev/stdout after "> out.txt" or ">> out.txt") is written into it as
+    // -o - is: at its offset, appended after ">>", never replaced.
+    toStandardOutput = givenName && entry.identity.known() && entry.identity == host_.StandardOutputIdentity();
+  }
+  if (!toStandardOutput) {
     // Only a name the user gave is written into; in a made name's place a
     // pipe or a device is a file like any other, never opened.
     if (entry.kind == EntryKind::kDevice && givenName) {
@@ -148,8 +156,10 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
   const timed::TimedLyric lyric = reader.Finish(words, FileStem(file, host_.NameSeparators()));
   if (lyric.source == timed::WordSource::kNone) return Fail(progress, file, messages::kNoWords, lyric.whyNone);
   if (options_.verbose) {
-    Say(progress, file, messages::kWordsIn,
-        std::string(words.Name()) + std::string(isNamed ? messages::kNamed : words.Detected() ? messages::kDetected : ""));
+    std::string said(words.Name());
+    if (!words.OthersName().empty()) said += std::string(messages::kOthersIn) + std::string(words.OthersName());
+    said += words.AsNamed() ? messages::kNamed : words.Detected() ? messages::kDetected : "";
+    Say(progress, file, messages::kWordsIn, said);
   }
 
   // Written as it is made: the text is never held whole beside the words.
@@ -162,7 +172,7 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
                                : replacement->Write(piece);
     return written.ok();
   });
-  if (!written.ok()) return Fail(progress, toStandardOutput ? messages::kStandardOutput : named, written.reason());
+  if (!written.ok()) return Fail(progress, shown, written.reason());
   if (toStandardOutput) return true;
   if (device) {
     if (HostStatus s = device->Close(); !s.ok()) return Fail(progress, named, s.reason());

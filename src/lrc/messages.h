@@ -48,6 +48,7 @@ inline constexpr std::string_view kOutOfMemory = "out of memory";
 inline constexpr std::string_view kWordsIn = "words in ";
 inline constexpr std::string_view kDetected = ", detected";
 inline constexpr std::string_view kNamed = ", as --encoding names";
+inline constexpr std::string_view kOthersIn = ", the bytes outside it in ";
 // In place of a name.
 inline constexpr std::string_view kStandardOutput = "standard output";
 // Usage errors: "option 'NAME'" and what is wrong with it, or a word that

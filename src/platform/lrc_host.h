@@ -137,8 +137,9 @@ class LrcFiles {
   // What stands at `name`: the entry itself, or with `followLinks` what its
   // links lead to (the link itself where they lead nowhere). Never opens it.
   virtual Entry LookUp(const std::string& name, bool followLinks) = 0;
-  // The file that the links of `name` lead to, or `name` where they lead to
-  // no file.
+  // The file that the links of `name` lead to; where the last link names
+  // nothing, that name, which a new file would take (as a shell's ">"
+  // makes it); else `name`.
   virtual std::string FollowLinks(const std::string& name) = 0;
   virtual FolderOf OpenFolderOf(const std::string& name) = 0;
   // The device or pipe at `name`, open for writing; never created or cut
@@ -150,6 +151,9 @@ class OutputStream {
  public:
   virtual ~OutputStream() = default;
   virtual HostStatus WriteStandardOutput(std::string_view bytes) = 0;
+  // What standard output is open on, so that a name that leads there is
+  // written into it; unknown where it is closed or the host cannot tell.
+  virtual FileIdentity StandardOutputIdentity() const = 0;
 };
 
 // Standard error, where messages and the progress line go.

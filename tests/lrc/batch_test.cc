@@ -45,6 +45,9 @@ struct Knobs {
   std::size_t roomForBytes = SIZE_MAX;  // what the disk takes in all
   bool syncFails = false;
   bool standardOutputFails = false;
+  // The file standard output is open on, as after ">>": what goes out is
+  // added to its bytes.
+  std::string standardOutputOn = {};
   std::set<std::string> unreadable = {};  // inputs whose read fails
   // Inputs that go on with this many zero bytes, made as they are read.
   std::map<std::string, std::uint64_t> zerosAfter = {};
@@ -250,8 +253,14 @@ class FakeLrcHost final : public LrcHost {
             led != nullptr ? FileIdentity{1, led->number} : FileIdentity{}};
   }
   std::string FollowLinks(const std::string& name) override {
-    const Thing* t = system_.At(name);
-    return t != nullptr && t->kind == EntryKind::kLink ? t->target : name;
+    std::string at = name;
+    for (int hops = 0; hops < 8; ++hops) {
+      const Thing* t = system_.At(at);
+      if (t == nullptr) return at;
+      if (t->kind != EntryKind::kLink) return at;
+      at = t->target;
+    }
+    return name;
   }
   FolderOf OpenFolderOf(const std::string& name) override {
     const std::size_t slash = name.rfind('/');
@@ -271,8 +280,13 @@ class FakeLrcHost final : public LrcHost {
   }
   HostStatus WriteStandardOutput(std::string_view bytes) override {
     if (system_.knobs().standardOutputFails) return HostStatus::Failed("Broken pipe");
-    out += bytes;
+    Thing* on = system_.knobs().standardOutputOn.empty() ? nullptr : system_.At(system_.knobs().standardOutputOn);
+    (on != nullptr ? on->bytes : out) += bytes;
     return {};
+  }
+  FileIdentity StandardOutputIdentity() const override {
+    const Thing* on = system_.knobs().standardOutputOn.empty() ? nullptr : system_.At(system_.knobs().standardOutputOn);
+    return on != nullptr ? FileIdentity{1, on->number} : FileIdentity{};
   }
   ConsoleTraits ErrorTraits() const override { return {.terminal = system_.knobs().terminal, .utf8Names = true}; }
   void WriteError(std::span<const std::string_view> pieces) override {
@@ -459,6 +473,54 @@ TEST(LrcBatch, EveryEndOfAFileAndOfABatch) {
        "",
        "",
        {{"a.kar", song}, {"latest", "-> kept"}, {"kept", songLrc}}},
+      {"a link named by -o that leads to nothing makes the file it names, without --force",
+       {{"a.kar", File(SongFile())}, {"o.lrc", Link("via")}, {"via", Link("d/tgt")}, {"d", kFolder}},
+       {"-o", "o.lrc", "a.kar"},
+       {},
+       0,
+       "",
+       "",
+       {{"a.kar", song}, {"o.lrc", "-> via"}, {"via", "-> d/tgt"}, {"d", "<folder>"}, {"d/tgt", songLrc}}},
+      {"a link in a made name's place that leads to nothing is a file that exists",
+       {{"a.kar", File(SongFile())}, {"a.lrc", Link("tgt")}},
+       {"a.kar"},
+       {},
+       1,
+       "verslab-lrc: a.lrc: " + exists + "\n",
+       "",
+       {{"a.kar", song}, {"a.lrc", "-> tgt"}}},
+      {"-o naming the file standard output is open on writes into standard output",
+       {{"a.kar", File(SongFile())}, {"out.txt", File("old\n")}, {"stdout", Link("out.txt")}},
+       {"-o", "stdout", "a.kar"},
+       {.standardOutputOn = "out.txt"},
+       0,
+       "",
+       "",
+       {{"a.kar", song}, {"out.txt", "old\n" + songLrc}, {"stdout", "-> out.txt"}}},
+      {"and replaces nothing with --force",
+       {{"a.kar", File(SongFile())}, {"out.txt", File("old\n")}},
+       {"-f", "-o", "out.txt", "a.kar"},
+       {.standardOutputOn = "out.txt"},
+       0,
+       "",
+       "",
+       {{"a.kar", song}, {"out.txt", "old\n" + songLrc}}},
+      {"a file standard output is not open on is still left alone",
+       {{"a.kar", File(SongFile())}, {"out.txt", File("old\n")}, {"other.txt", File("")}},
+       {"-o", "out.txt", "a.kar"},
+       {.standardOutputOn = "other.txt"},
+       1,
+       "verslab-lrc: out.txt: " + exists + "\n",
+       "",
+       {{"a.kar", song}, {"out.txt", "old\n"}, {"other.txt", ""}}},
+      {"standard output open on the karaoke file is never written into",
+       {{"a.kar", File(SongFile())}},
+       {"-f", "-o", "a.kar", "a.kar"},
+       {.standardOutputOn = "a.kar"},
+       1,
+       "verslab-lrc: a.kar: " + std::string(messages::kWouldReplaceInput) + "\n",
+       "",
+       {{"a.kar", song}}},
       {"a folder in the .lrc's place",
        {{"a.kar", File(SongFile())}, {"a.lrc", kFolder}},
        {"-f", "a.kar"},

@@ -370,16 +370,84 @@ TEST(LrcCommandOnPosix, APipeOrDeviceIsWrittenIntoNeverReplaced) {
   EXPECT_EQ(drain(), "");
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
   close(reader);
+}
 
-  // Standard output is a file here, replaced whole. Where a slip would
-  // replace the system's own /dev/stdout, as root, this runs as an ordinary
-  // user alone: there the slip shows as a failure.
-  if (geteuid() != 0) {
-    const ToolResult out = RunLrc(dir.path(), {"-f", "-o", "/dev/stdout", "song.kar"});
-    EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.console, "");
-    EXPECT_EQ(out.out, songLrc);
+// A link named by -o that leads to nothing makes the file its last link
+// names, as a shell's ">" does, with or without --force, and stays a link.
+// In a made name's place such a link is a file that exists: left alone, or
+// with --force replaced, its target never made.
+TEST(LrcCommandOnPosix, ALinkToNothingNamedByOMakesTheFileItNames) {
+  const std::string songLrc = EngineLrc(SongFile());
+  TempDir dir;
+  WriteFile(dir / "song.kar", SongFile());
+  fs::create_directory(dir / "d");
+  fs::create_symlink("d/via", dir / "o.lrc");
+  fs::create_symlink("tgt", dir / "d" / "via");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "o.lrc", "song.kar"}, {"-f", "-o", "o.lrc", "song.kar"}}) {
+    SCOPED_TRACE(args[0]);
+    fs::remove(dir / "d" / "tgt");
+    const ToolResult r = RunLrc(dir.path(), args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(fs::read_symlink(dir / "o.lrc"), "d/via");
+    EXPECT_EQ(fs::read_symlink(dir / "d" / "via"), "tgt");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "d" / "tgt")));
+    EXPECT_EQ(ReadText(dir / "d" / "tgt"), songLrc);
   }
+
+  fs::create_symlink("gone", dir / "song.lrc");
+  const ToolResult kept = RunLrc(dir.path(), {"song.kar"});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.console, "verslab-lrc: song.lrc: " + std::string(lrc::messages::kAlreadyExists) + "\n");
+  EXPECT_EQ(fs::read_symlink(dir / "song.lrc"), "gone");
+  const ToolResult replaced = RunLrc(dir.path(), {"-f", "song.kar"});
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_EQ(replaced.console, "");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "song.lrc")));
+  EXPECT_EQ(ReadText(dir / "song.lrc"), songLrc);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "gone")));
+}
+
+// A name given with -o that leads to the file standard output is open on
+// (/dev/stdout, /dev/fd/1, or the file's own name) is written into standard
+// output as -o - is: after ">" at its start, after ">>" at its end; the file
+// is never replaced and needs no --force.
+TEST(LrcCommandOnPosix, ANameThatLeadsToStandardOutputIsWrittenIntoIt) {
+  const std::string songLrc = EngineLrc(SongFile());
+  TempDir dir;
+  WriteFile(dir / "song.kar", SongFile());
+  for (const std::string name : {"/dev/stdout", "/dev/fd/1", "out.txt"}) {
+    for (const bool append : {false, true}) {
+      for (const bool force : {false, true}) {
+        SCOPED_TRACE(name + (append ? " after >>" : " after >") + (force ? " with -f" : ""));
+        WriteFile(dir / "out.txt", BytesOf("old\n"));
+        struct stat before {};
+        ASSERT_EQ(stat((dir / "out.txt").c_str(), &before), 0);
+        const int fd = open((dir / "out.txt").c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC));
+        ASSERT_NE(fd, -1);
+        RunOptions options;
+        options.stdoutFd = fd;
+        std::vector<std::string> args = {"-o", name, "song.kar"};
+        if (force) args.insert(args.begin(), "-f");
+        const ToolResult r = RunLrc(dir.path(), args, options);
+        close(fd);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.console, "");
+        EXPECT_EQ(ReadText(dir / "out.txt"), (append ? "old\n" : "") + songLrc);
+        struct stat after {};
+        ASSERT_EQ(stat((dir / "out.txt").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file standard output is open on, not a new one";
+        EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"out.txt", "song.kar"}));
+      }
+    }
+  }
+  // Another file than standard output's is left alone as ever.
+  WriteFile(dir / "other.txt", BytesOf("theirs"));
+  const ToolResult r = RunLrc(dir.path(), {"-o", "other.txt", "song.kar"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, "verslab-lrc: other.txt: " + std::string(lrc::messages::kAlreadyExists) + "\n");
+  EXPECT_EQ(ReadText(dir / "other.txt"), "theirs");
 }
 
 // Waits until `dir` holds an entry whose name starts with `prefix`.

@@ -1,5 +1,6 @@
-// verslab-lrc's Windows host on a disk: a temporary file made once, and the
-// move that gives it the .lrc's name, which replaces a file only when asked.
+// verslab-lrc's Windows host on a disk: a temporary file made once, the
+// move that gives it the .lrc's name, which replaces a file only when asked,
+// and the names that are devices.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,22 @@ TEST(Win32LrcHost, AMoveReplacesAFileOnlyWhenAsked) {
 
   DeleteFileW((folder + L"\\song.lrc").c_str());
   EXPECT_TRUE(RemoveDirectoryW(folder.c_str())) << "nothing else was left in the folder";
+}
+
+// The names that are devices in every folder are looked up as devices,
+// never opened: CON opens for writing alone, and not without a console.
+TEST(Win32LrcHost, TheSystemsDeviceNamesAreDevices) {
+  ThisLrcHost host(0, nullptr);
+  for (const char* name : {"CON", "con", "conout$", "NUL", "nul", "NUL.lrc", "COM1"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(host.LookUp(name, true).kind, EntryKind::kDevice);
+    EXPECT_EQ(host.LookUp(name, false).kind, EntryKind::kDevice);
+  }
+  EXPECT_EQ(host.LookUp("no-such-file.lrc", true).kind, EntryKind::kNone);
+  Opened<Sink> nul = host.OpenDevice("NUL");
+  ASSERT_TRUE(nul.status.ok()) << nul.status.reason();
+  EXPECT_TRUE(nul.it->Write("words").ok());
+  EXPECT_TRUE(nul.it->Close().ok());
 }
 
 }  // namespace

@@ -311,12 +311,31 @@ Entry PosixLrcHost::LookUp(const std::string& name, bool followLinks) {
 std::string PosixLrcHost::FollowLinks(const std::string& name) {
   struct stat st {};
   if (posix::StatAnyLength(name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return name;
-  // A link to a pipe or to nothing has no path to follow: it stays as named.
-  char* const led = realpath(name.c_str(), nullptr);
-  if (led == nullptr) return name;
-  std::string file(led);
-  std::free(led);
-  return file;
+  if (posix::StatAnyLength(name, &st) == 0) {
+    // What /proc shows for a pipe or a socket is no path: the name is
+    // opened as given, and leads there itself.
+    char* const led = realpath(name.c_str(), nullptr);
+    if (led == nullptr) return name;
+    std::string file(led);
+    std::free(led);
+    return file;
+  }
+  if (errno != ENOENT) return name;
+  // A link to nothing: the name its last link gives, each relative one
+  // read from the folder its link is in. The system's own limit of links
+  // on one path, past which it says ELOOP.
+  std::string at = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (posix::StatAnyLength(at, &st, AT_SYMLINK_NOFOLLOW) != 0) return at;
+    if (!S_ISLNK(st.st_mode)) return name;
+    std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    const ssize_t n = readlink(at.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return name;
+    target.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = at.rfind('/');
+    at = target.starts_with('/') || slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
+  }
+  return name;
 }
 
 FolderOf PosixLrcHost::OpenFolderOf(const std::string& name) {
@@ -343,6 +362,11 @@ HostStatus PosixLrcHost::WriteStandardOutput(std::string_view bytes) {
   const std::string_view pieces[] = {bytes};
   const int err = WriteAll(STDOUT_FILENO, pieces);
   return err == 0 ? HostStatus() : Failed(err);
+}
+
+FileIdentity PosixLrcHost::StandardOutputIdentity() const {
+  struct stat st {};
+  return fstat(STDOUT_FILENO, &st) == 0 ? posix::IdentityOf(st) : FileIdentity{};
 }
 
 void PosixLrcHost::WriteError(std::span<const std::string_view> pieces) { WriteAll(STDERR_FILENO, pieces); }

@@ -22,6 +22,7 @@ class PosixLrcHost final : public LrcHost {
   FolderOf OpenFolderOf(const std::string& name) override;
   Opened<Sink> OpenDevice(const std::string& name) override;
   HostStatus WriteStandardOutput(std::string_view bytes) override;
+  FileIdentity StandardOutputIdentity() const override;
   ConsoleTraits ErrorTraits() const override { return errorTraits_; }
   void WriteError(std::span<const std::string_view> pieces) override;
   void WriteOnStop(std::string_view text) override;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/win32/shared.h"
 #include "platform/win32/win32_lrc_host.h"
@@ -62,6 +63,11 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
       return FALSE;
   }
 }
+
+// CON, NUL, COM1 and the like are devices in every folder and with any
+// extension: the system's full name for them is \\.\NAME (SystemPath's
+// too).
+bool NamesADosDevice(std::wstring_view path) { return path.starts_with(L"\\\\.\\"); }
 
 // A console, NUL, a port or a pipe: written into, never replaced.
 bool IsDevice(HANDLE file) {
@@ -255,6 +261,9 @@ Opened<TimedInput> Win32LrcHost::OpenInput(const std::string& name) {
 
 Entry Win32LrcHost::LookUp(const std::string& name, bool followLinks) {
   const std::wstring path = win32::SystemPath(name);
+  // Such a device opens only for writing, and not at all without a console:
+  // never opened here.
+  if (NamesADosDevice(path)) return {EntryKind::kDevice, {}};
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD err = GetLastError();
@@ -301,6 +310,13 @@ Opened<Sink> Win32LrcHost::OpenDevice(const std::string& name) {
 
 HostStatus Win32LrcHost::WriteStandardOutput(std::string_view bytes) {
   return WriteText(GetStdHandle(STD_OUTPUT_HANDLE), bytes) ? HostStatus() : LastFailed();
+}
+
+FileIdentity Win32LrcHost::StandardOutputIdentity() const {
+  // A console or a pipe has none; a file has its volume's and its own number.
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK) return {};
+  return win32::FactsOf(out).identity;
 }
 
 void Win32LrcHost::WriteError(std::span<const std::string_view> pieces) {
