@@ -15,14 +15,20 @@ namespace {
 
 // A 720p frame; libass scales it to any other. Arial where it is installed,
 // its metric twin elsewhere (fontconfig's aliases); sung amber over unsung
-// white, a black outline that holds on any picture.
+// white, a black outline that holds on any picture. The rows meet at 570
+// px and grow away from each other when a long line wraps: the upper up
+// from its foot, the lower down from its top; libass moves a line that
+// collides with one shown before it up on a bottom-aligned row, which put
+// the next line above the one being sung. Encoding -1: each line's
+// direction from its first strong letter, so that Hebrew or Arabic reads
+// and fills right to left and Latin as before.
 constexpr std::string_view kHeader =
     "[V4+ Styles]\n"
     "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
     "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
     "Alignment, MarginL, MarginR, MarginV, Encoding\n"
-    "Style: Upper,Arial,56,&H0000B4FF,&H00FFFFFF,&H00000000,&H80000000,-1,0,0,0,100,100,0,0,1,3,2,2,60,60,130,1\n"
-    "Style: Lower,Arial,56,&H0000B4FF,&H00FFFFFF,&H00000000,&H80000000,-1,0,0,0,100,100,0,0,1,3,2,2,60,60,50,1\n"
+    "Style: Upper,Arial,56,&H0000B4FF,&H00FFFFFF,&H00000000,&H80000000,-1,0,0,0,100,100,0,0,1,3,2,2,60,60,150,-1\n"
+    "Style: Lower,Arial,56,&H0000B4FF,&H00FFFFFF,&H00000000,&H80000000,-1,0,0,0,100,100,0,0,1,3,2,8,60,60,580,-1\n"
     "\n"
     "[Events]\n"
     "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
