@@ -62,10 +62,13 @@ void Melody::Choose(std::span<const std::uint64_t> ticks) {
     std::size_t counts[16] = {};
     std::uint64_t counted[16] = {};
     bool any[16] = {};
+    // A track's notes and the syllables both in order of tick: one walk.
+    std::size_t at = 0;
     for (std::size_t i = first; i < last; ++i) {
       const Sounded& n = notes_[i];
       if (any[n.channel] && counted[n.channel] == n.on) continue;  // a chord counts once
-      if (!std::binary_search(ticks.begin(), ticks.end(), n.on)) continue;
+      while (at < ticks.size() && ticks[at] < n.on) ++at;
+      if (at == ticks.size() || ticks[at] != n.on) continue;
       any[n.channel] = true;
       counted[n.channel] = n.on;
       ++counts[n.channel];

@@ -47,11 +47,18 @@ class SmfEvents {
   virtual void OnNote(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) {
     (void)track, (void)channel, (void)key, (void)on, (void)tick;
   }
-  // Asked again after every call into the handler: a file holds millions
-  // of notes, and once none is wanted the decoder makes no call for them.
-  virtual bool WantsNotes() const { return true; }
+  // Read again after every call into the handler: a file holds millions of
+  // notes, and once none is wanted the decoder makes no call for them. A
+  // flag, not a virtual call, so that a note wanted costs one call.
+  bool WantsNotes() const { return wantsNotes_; }
   // SmfDecoder::TrackLastTick() holds the tick of the track's last event.
   virtual void OnTrackEnd() = 0;
+
+ protected:
+  void WantNotes(bool wanted) { wantsNotes_ = wanted; }
+
+ private:
+  bool wantsNotes_ = true;
 };
 
 class SmfDecoder {

@@ -68,8 +68,8 @@ struct Event {
 };
 // delta 4, FF, type, length 4.
 constexpr std::size_t kLongestEventHead = 10;
-// What Room::kEnough promises: the longest head, which holds the word the
-// usual message is read in.
+// What Room::kEnough promises: the longest head, more than the usual
+// message's five bytes at most.
 constexpr std::size_t kEnoughRoom = kLongestEventHead;
 
 // Program change and channel pressure take one data byte, the others two.
@@ -131,42 +131,33 @@ inline Read ReadMessage(const std::uint8_t*& p, const std::uint8_t* end, std::ui
 }
 
 // The usual event where there is room: a channel message after a delta of
-// one byte or two, read from one word. Its length follows from the delta's
-// first byte alone, without a branch on it (a note's delta is as likely one
-// byte as two, which a branch cannot guess) and without loading the status
-// from where the delta ends, so that one event's end is known a few cycles
-// after its start. Anything else is left to the pieces above; reading in
-// blocks of every size holds the two to the same events.
+// one byte or two, read without a check for the end. Anything else is left
+// to the pieces above; reading in blocks of every size holds the two to the
+// same events. Plain branches here beat a branchless read of one word, on
+// the corpus (about a third less time for the decoder alone) and in
+// WebAssembly, since a file's events tend to repeat their shape.
 [[gnu::always_inline]] inline bool ReadUsualMessage(const std::uint8_t*& p, std::uint8_t running, Event& e) {
-  std::uint64_t word = 0;  // the first byte lowest
-  for (int i = 0; i < 8; ++i) word |= std::uint64_t{p[i]} << (8 * i);
-  const auto b0 = static_cast<std::uint32_t>(word & 0xFF);
-  const auto b1 = static_cast<std::uint32_t>(word >> 8 & 0xFF);
-  if ((b0 & b1 & 0x80u) != 0) return false;  // three bytes or more
-  const std::uint32_t two = b0 >> 7;
-  const std::uint64_t rest = word >> (8 + 8 * two);
-  const auto first = static_cast<std::uint8_t>(rest);
-  std::size_t head = 1 + two;  // the delta, and a status where there is one
-  if (first >= 0x80 && first < 0xF0) {
-    e.status = first;
-    e.data[0] = static_cast<std::uint8_t>(rest >> 8);
-    e.data[1] = static_cast<std::uint8_t>(rest >> 16);
-    ++head;
-  } else if (first < 0x80 && running != 0) {
-    e.status = running;
-    e.data[0] = first;
-    e.data[1] = static_cast<std::uint8_t>(rest >> 8);
+  const std::uint8_t* q = p;
+  std::uint32_t delta = *q++;
+  if (delta >= 0x80) {
+    const std::uint32_t low = *q++;
+    if (low >= 0x80) return false;  // three bytes or more
+    delta = (delta & 0x7Fu) << 7 | low;
+  }
+  std::uint8_t status = *q;
+  if (status >= 0x80) {
+    if (status >= 0xF0) return false;
+    ++q;
+  } else if (running != 0) {
+    status = running;
   } else {
     return false;
   }
-  e.delta = (b0 & 0x7Fu) << (7 * two) | (b1 & (0u - two));  // no branch here either
-  // A branch, which guesses right, keeps the status out of the sum that
-  // the next event waits for.
-  if (DataBytesOf(e.status) == 1) [[unlikely]] {
-    p += head + 1;
-  } else {
-    p += head + 2;
-  }
+  e.delta = delta;
+  e.status = status;
+  e.data[0] = q[0];
+  e.data[1] = q[1];
+  p = q + DataBytesOf(status);
   return true;
 }
 

@@ -76,14 +76,13 @@ struct TimedLyricReader::State final : SmfEvents {
 
   void OnNote(std::uint16_t t, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) override {
     melody.Note(t, channel, key, on, tick);
-    wantsNotes = melody.WantsNotes();
+    WantNotes(melody.WantsNotes());
   }
-  bool WantsNotes() const override { return wantsNotes; }
 
   void OnTrackEnd() override {
     const std::uint64_t last = decoder.TrackLastTick();
     melody.TrackEnd(last);
-    wantsNotes = wantsNotes && melody.WantsNotes();
+    WantNotes(WantsNotes() && melody.WantsNotes());
     const bool kept = sources.TrackEnd();
     if (header.format == 2) {
       // Each track on its own time line: the track's length now, and its
@@ -98,7 +97,7 @@ struct TimedLyricReader::State final : SmfEvents {
 
   void GiveUp(std::string_view why) {
     overLimit = why;
-    wantsNotes = false;
+    WantNotes(false);
     sources = {};
     tempos = TempoMap(header.division);
     melody = {};
@@ -131,7 +130,6 @@ struct TimedLyricReader::State final : SmfEvents {
   TempoMap tempos;
   WordSources sources;
   Melody melody;
-  bool wantsNotes = true;  // the notes are asked for no longer once none can be kept
   bool sawEvents = false;
   int tagsSeen = 0;
   std::string title, artist;

@@ -38,9 +38,9 @@ class Recorder final : public SmfEvents {
   std::uint16_t track = 0;
   std::size_t notes = 0;
 
-  bool WantsNotes() const override {
+  void AskForNotes() {
     const bool onTrack = noteTracks.empty() || std::find(noteTracks.begin(), noteTracks.end(), track) != noteTracks.end();
-    return onTrack && notes < mostNotes;
+    WantNotes(onTrack && notes < mostNotes);
   }
 
   void OnHeader(const SmfHeader& h) override {
@@ -49,6 +49,7 @@ class Recorder final : public SmfEvents {
   }
   void OnTrackStart(std::uint16_t t) override {
     track = t;
+    AskForNotes();
     lines.push_back("track " + std::to_string(t));
   }
   void OnMeta(std::uint8_t type, std::uint64_t tick, std::span<const std::uint8_t> data) override {
@@ -67,6 +68,7 @@ class Recorder final : public SmfEvents {
   }
   void OnNote(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) override {
     ++notes;
+    AskForNotes();
     lines.push_back(std::string(on ? "on " : "off ") + std::to_string(track) + "/" + std::to_string(channel) + "/" +
                     std::to_string(key) + "@" + std::to_string(tick));
   }
@@ -327,6 +329,7 @@ TEST_P(WantedNotes, OnlyWhileAskedFor) {
     Recorder recorder;
     recorder.noteTracks = GetParam().noteTracks;
     recorder.mostNotes = GetParam().mostNotes;
+    recorder.AskForNotes();
     SmfDecoder decoder(recorder);
     recorder.decoder = &decoder;
     for (std::size_t at = 0; at < file.size(); at += block) {
