@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "encodings/word_decoder.h"
+#include "support/kar_builder.h"
+#include "timed/timed_lyric.h"
 
 namespace verslab::encodings {
 namespace {
@@ -83,6 +85,39 @@ TEST(EngineWordDecoder, EachEventInTheEncodingThatReadsIt) {
     std::vector<std::string> words;
     for (const std::string_view e : c.events) decoder.Decode(e, words.emplace_back());
     EXPECT_EQ(words, std::vector<std::string>(c.words.begin(), c.words.end()));
+  }
+}
+
+// The same through the timed lyric, which gives the decoder the words as
+// it finds them in a file.
+TEST(EngineWordDecoder, AFilesLyricEventsComeOutAsWritten) {
+  const struct {
+    std::string_view what;
+    std::vector<std::string_view> events;
+    std::string_view name;
+    std::vector<std::string> lines;
+  } kFiles[] = {
+      {"a UTF-16 byte-order mark",
+       {std::string_view("\xFF\xFE\r\0\x1F\x04\x40\x04\x38\x04 \0\x3C\x04", 14)},
+       "UTF-16LE",
+       {"\xD0\x9F\xD1\x80\xD0\xB8 \xD0\xBC", ""}},
+      {"one stray event",
+       {"\r\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ", "\xD0\xBC\xD0\xB8\xD1\x80 ", "\r\x93quoted\x94"},
+       "UTF-8",
+       {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80", "\xE2\x80\x9Cquoted\xE2\x80\x9D", ""}},
+      {"three Korean characters", {"\r\xBB\xE7\xB6\xFB\xC7\xD8 "}, "EUC-KR", {"사랑해", ""}},
+  };
+  for (const auto& f : kFiles) {
+    SCOPED_TRACE(f.what);
+    testing::TrackBuilder track;
+    for (const std::string_view e : f.events) track.Meta(5, e, 96);
+    timed::TimedLyricReader reader;
+    reader.Feed(testing::KarFile({track.Chunk()}));
+    EngineWordDecoder words;
+    std::vector<std::string> lines;
+    for (const timed::TimedLine& line : reader.Finish(words).lines) lines.emplace_back(line.syllables.Joined());
+    EXPECT_EQ(words.Name(), f.name);
+    EXPECT_EQ(lines, f.lines);
   }
 }
 
