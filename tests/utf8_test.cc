@@ -14,25 +14,28 @@ TEST(Utf8, DecodesTheShortestFormsAlone) {
     char32_t codePoint;  // of the first sequence
     std::size_t length;  // 0: refused
     std::size_t wtf8Length;  // the same with lone surrogates taken
+    std::size_t replaced;    // the bytes one U+FFFD stands for where refused
   } cases[] = {
-      {"A", U'A', 1, 1},
-      {"\xC3\xA9", U'\u00E9', 2, 2},
-      {"\xE2\x80\xAE", U'\u202E', 3, 3},
-      {"\xF0\x9F\x8E\xA4", U'\U0001F3A4', 4, 4},
-      {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4, 4},
-      {"\xC0\x80", 0, 0, 0},          // overlong NUL
-      {"\xC1\xBF", 0, 0, 0},          // overlong
-      {"\xE0\x9F\xBF", 0, 0, 0},      // overlong
-      {"\xF0\x8F\xBF\xBF", 0, 0, 0},  // overlong
-      {"\xF4\x90\x80\x80", 0, 0, 0},  // past U+10FFFF
-      {"\xF5\x80\x80\x80", 0, 0, 0},
-      {"\x80", 0, 0, 0},              // a continuation byte alone
-      {"\xC3", 0, 0, 0},              // cut short
-      {"\xE2\x80", 0, 0, 0},
-      {"\xE2\x28\xAE", 0, 0, 0},      // a second byte that continues nothing
-      {"\xED\xA0\x80", 0, 0, 3},      // U+D800
-      {"\xED\xBF\xBF", 0, 0, 3},      // U+DFFF
-      {"\xED\x9F\xBF", U'\uD7FF', 3, 3},
+      {"A", U'A', 1, 1, 0},
+      {"\xC3\xA9", U'\u00E9', 2, 2, 0},
+      {"\xE2\x80\xAE", U'\u202E', 3, 3, 0},
+      {"\xF0\x9F\x8E\xA4", U'\U0001F3A4', 4, 4, 0},
+      {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4, 4, 0},
+      {"\xC0\x80", 0, 0, 0, 1},          // overlong NUL
+      {"\xC1\xBF", 0, 0, 0, 1},          // overlong
+      {"\xE0\x9F\xBF", 0, 0, 0, 1},      // overlong
+      {"\xF0\x8F\xBF\xBF", 0, 0, 0, 1},  // overlong
+      {"\xF4\x90\x80\x80", 0, 0, 0, 1},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0, 0, 1},
+      {"\x80", 0, 0, 0, 1},              // a continuation byte alone
+      {"\xC3", 0, 0, 0, 1},              // cut short
+      {"\xE2\x80", 0, 0, 0, 2},
+      {"\xF0\x9F\x8E", 0, 0, 0, 3},
+      {"\xE2\x28\xAE", 0, 0, 0, 1},      // a second byte that continues nothing
+      {"\xF0\x9F\x28\xA4", 0, 0, 0, 2},  // a third
+      {"\xED\xA0\x80", 0, 0, 3, 1},      // U+D800
+      {"\xED\xBF\xBF", 0, 0, 3, 1},      // U+DFFF
+      {"\xED\x9F\xBF", U'\uD7FF', 3, 3, 0},
   };
   for (const auto& c : cases) {
     const Decoded d = DecodeFirst(c.bytes);
@@ -42,6 +45,9 @@ TEST(Utf8, DecodesTheShortestFormsAlone) {
     }
     EXPECT_EQ(DecodeFirst(c.bytes, Surrogates::kAccepted).length, c.wtf8Length) << c.bytes;
     EXPECT_EQ(IsValid(c.bytes), c.length == c.bytes.size()) << c.bytes;
+    const Decoded shown = DecodeReplacing(c.bytes);
+    EXPECT_EQ(shown.length, c.length != 0 ? c.length : c.replaced) << c.bytes;
+    EXPECT_EQ(shown.codePoint, c.length != 0 ? c.codePoint : kReplacement) << c.bytes;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "encodings/tables.h"
 #include "text/clean.h"
+#include "text/utf8.h"
 
 namespace verslab::encodings {
 
@@ -159,36 +160,8 @@ struct Code {
 std::uint8_t At(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
 
 Code Utf8Code(std::string_view text) {
-  const std::uint8_t lead = At(text, 0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t c = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // the bounds of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-  } else {
-    return {kReplacement, 1};
-  }
-  // An ill-formed sequence is one U+FFFD for its longest well-formed start.
-  std::size_t i = 1;
-  for (; i < length && i < text.size(); ++i) {
-    const std::uint8_t b = At(text, i);
-    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return {kReplacement, i};
-    c = (c << 6) | (b & 0x3Fu);
-  }
-  if (i < length) return {kReplacement, i};
-  return {c, length};
+  const text::Decoded d = text::DecodeReplacing(text);
+  return {d.codePoint, d.length};
 }
 
 Code DoubleByteCode(const tables::DoubleByte& table, std::string_view bytes) {
@@ -408,23 +381,7 @@ std::string_view ClosestLabel(std::string_view label) {
   return best;
 }
 
-void AppendCodePoint(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+void AppendCodePoint(char32_t c, std::string& out) { text::Append(c, out); }
 
 void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out) {
   ForEachCode(encoding, bytes, [&](char32_t c, bool) { AppendCodePoint(c, out); });

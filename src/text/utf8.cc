@@ -4,11 +4,20 @@
 
 namespace verslab::text {
 
-Decoded DecodeFirst(std::string_view text, Surrogates surrogates) {
-  if (text.empty()) return {};
+namespace {
+
+// The code point at the start of `text`, or, where no well-formed sequence
+// starts there, how many bytes its longest well-formed start takes (at
+// least one): the part a reader shows as one U+FFFD.
+struct Scan {
+  Decoded decoded;
+  std::size_t illFormed = 0;
+};
+
+Scan ScanFirst(std::string_view text, Surrogates surrogates) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
   const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
+  if (lead < 0x80) return {{lead, 1}};
   std::size_t length = 0;
   char32_t c = 0;
   // The bounds of the second byte, which rule out the overlong forms, the
@@ -28,15 +37,30 @@ Decoded DecodeFirst(std::string_view text, Surrogates surrogates) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return {};
+    return {{}, 1};
   }
-  if (text.size() < length) return {};
-  for (std::size_t i = 1; i < length; ++i) {
+  std::size_t i = 1;
+  for (; i < length && i < text.size(); ++i) {
     const std::uint8_t b = byte(i);
-    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return {};
+    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return {{}, i};
     c = (c << 6) | (b & 0x3Fu);
   }
-  return {c, length};
+  if (i < length) return {{}, i};
+  return {{c, length}};
+}
+
+}  // namespace
+
+Decoded DecodeFirst(std::string_view text, Surrogates surrogates) {
+  if (text.empty()) return {};
+  return ScanFirst(text, surrogates).decoded;
+}
+
+Decoded DecodeReplacing(std::string_view text) {
+  if (text.empty()) return {};
+  const Scan scan = ScanFirst(text, Surrogates::kRefused);
+  if (scan.decoded.length != 0) return scan.decoded;
+  return {kReplacement, scan.illFormed};
 }
 
 bool IsValid(std::string_view text) {

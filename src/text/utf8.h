@@ -22,6 +22,10 @@ enum class Surrogates {
 // The shortest form only: no overlong sequence, nothing past U+10FFFF.
 Decoded DecodeFirst(std::string_view text, Surrogates surrogates = Surrogates::kRefused);
 
+// The same, but where no well-formed sequence starts: U+FFFD for the
+// longest well-formed start of one (at least a byte), as browsers read it.
+Decoded DecodeReplacing(std::string_view text);
+
 bool IsValid(std::string_view text);
 
 // Puts `c` at `out` (room for four bytes); returns the bytes put.
