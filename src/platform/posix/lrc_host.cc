@@ -16,6 +16,7 @@
 #include "platform/posix/posix_lrc_host.h"
 #include "platform/posix/shared.h"
 #include "platform/posix/write_all.h"
+#include "platform/stop_text.h"
 
 namespace verslab {
 
@@ -34,15 +35,7 @@ std::atomic<int> pendingFolder{AT_FDCWD};
 std::atomic<const char*> pendingLeaf{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-// What a break writes to standard error before the end: two buffers, the
-// one shown to the handler never written while it is shown.
-struct StopText {
-  char bytes[256];
-  std::size_t size;
-};
-StopText stopTexts[2];
-std::atomic<const StopText*> stopText{nullptr};
-static_assert(std::atomic<const StopText*>::is_always_lock_free);
+StopText stopText;
 
 constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Ignored, so that a closed pipe or a file size limit comes back from the
@@ -53,8 +46,8 @@ constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 // end, so that a shell stops its loop too.
 void OnStopSignal(int signal) {
   if (const char* leaf = pendingLeaf.exchange(nullptr)) unlinkat(pendingFolder.load(), leaf, 0);
-  if (const StopText* text = stopText.exchange(nullptr)) {
-    const std::string_view pieces[] = {{text->bytes, text->size}};
+  if (const std::string_view text = stopText.Take(); !text.empty()) {
+    const std::string_view pieces[] = {text};
     WriteAll(STDERR_FILENO, pieces);
   }
   posix::DieBySignal(signal);
@@ -371,15 +364,6 @@ FileIdentity PosixLrcHost::StandardOutputIdentity() const {
 
 void PosixLrcHost::WriteError(std::span<const std::string_view> pieces) { WriteAll(STDERR_FILENO, pieces); }
 
-void PosixLrcHost::WriteOnStop(std::string_view text) {
-  if (text.empty()) {
-    stopText = nullptr;
-    return;
-  }
-  StopText& spare = stopText.load() == &stopTexts[0] ? stopTexts[1] : stopTexts[0];
-  spare.size = std::min(text.size(), sizeof spare.bytes);
-  std::memcpy(spare.bytes, text.data(), spare.size);
-  stopText = &spare;
-}
+void PosixLrcHost::WriteOnStop(std::string_view text) { stopText.Set(text); }
 
 }  // namespace verslab

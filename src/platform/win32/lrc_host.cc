@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/stop_text.h"
 #include "platform/win32/shared.h"
 #include "platform/win32/win32_lrc_host.h"
 #include "platform/win32/windows_api.h"
@@ -37,12 +38,7 @@ HostStatus LastFailed() { return Failed(GetLastError()); }
 // The temporary file of the moment, and what a break writes before the
 // end, for the break handler's thread.
 std::atomic<const wchar_t*> pendingTemporary{nullptr};
-struct StopText {
-  char bytes[256];
-  std::size_t size;
-};
-StopText stopTexts[2];
-std::atomic<const StopText*> stopText{nullptr};
+StopText stopText;
 
 void WriteBytes(HANDLE handle, std::string_view text);
 
@@ -54,8 +50,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
       // The file was opened sharing deletion: it goes as its handle closes
       // with the process, whatever the main thread is doing.
       if (const wchar_t* temporary = pendingTemporary.exchange(nullptr)) DeleteFileW(temporary);
-      if (const StopText* text = stopText.exchange(nullptr)) {
-        WriteBytes(GetStdHandle(STD_ERROR_HANDLE), {text->bytes, text->size});
+      if (const std::string_view text = stopText.Take(); !text.empty()) {
+        WriteBytes(GetStdHandle(STD_ERROR_HANDLE), text);
       }
       TerminateProcess(GetCurrentProcess(), kControlCExit);
       return TRUE;
@@ -227,7 +223,7 @@ bool WriteText(HANDLE handle, std::string_view text) {
 void WriteBytes(HANDLE handle, std::string_view text) {
   DWORD put = 0;
   if (win32::IsConsole(handle)) {
-    wchar_t wide[sizeof StopText::bytes];
+    wchar_t wide[StopText::kMost];
     for (std::size_t i = 0; i < text.size(); ++i) wide[i] = static_cast<unsigned char>(text[i]);
     WriteConsoleW(handle, wide, static_cast<DWORD>(text.size()), &put, nullptr);
   } else {
@@ -325,15 +321,6 @@ void Win32LrcHost::WriteError(std::span<const std::string_view> pieces) {
   WriteText(GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
-void Win32LrcHost::WriteOnStop(std::string_view text) {
-  if (text.empty()) {
-    stopText = nullptr;
-    return;
-  }
-  StopText& spare = stopText.load() == &stopTexts[0] ? stopTexts[1] : stopTexts[0];
-  spare.size = std::min(text.size(), sizeof spare.bytes);
-  std::memcpy(spare.bytes, text.data(), spare.size);
-  stopText = &spare;
-}
+void Win32LrcHost::WriteOnStop(std::string_view text) { stopText.Set(text); }
 
 }  // namespace verslab
