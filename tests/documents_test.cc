@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "rules/failure_report.h"
 #include "rules/texts.h"
 #include "support/documents.h"
+#include "support/tool_run.h"
 
 namespace verslab {
 namespace {
@@ -221,6 +223,56 @@ TEST(Readme, LinksLeadToFilesAndHeadingsThatExist) {
     }
   }
   EXPECT_GT(links, 10) << "the README links almost nothing";
+}
+
+// The fenced block that follows the first line holding `after`.
+std::string BlockAfter(const std::string& markdown, std::string_view after) {
+  std::istringstream lines(markdown.substr(std::min(markdown.find(after), markdown.size())));
+  std::string block, line;
+  while (std::getline(lines, line) && !line.starts_with("```")) {
+  }
+  while (std::getline(lines, line) && !line.starts_with("```")) block += line + "\n";
+  return block;
+}
+
+TEST(Readme, ShowsTheExamplesLyricFileAsVerslabWritesIt) {
+  const testing::TempDir dir;
+  fs::copy_file(fs::path(VERSLAB_SOURCE_DIR) / "examples/twinkle.kar", dir / "twinkle.kar");
+  ASSERT_EQ(testing::RunTool(dir.path(), {"twinkle.kar"}).status, 0);
+  std::string lyric = testing::ReadText(dir / "twinkle.txt");
+  std::erase(lyric, '\r');
+  EXPECT_EQ(BlockAfter(ReadDocument({"README.md", false}), "writes `twinkle.txt`"), lyric);
+}
+
+// The Layout names every folder of the top, of src/ and of tests/, and only
+// folders that are there.
+TEST(Readme, LayoutNamesEveryFolderThatIsThere) {
+  const std::string readme = ReadDocument({"README.md", false});
+  const std::size_t at = readme.find("### Layout\n");
+  ASSERT_NE(at, std::string::npos);
+  std::set<std::string> named;
+  std::istringstream lines(readme.substr(at));
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line) && !line.starts_with("#")) {
+    std::istringstream words(line);
+    std::string first;
+    if (line.starts_with("    ") && line[4] != ' ' && words >> first && first.ends_with("/")) {
+      named.insert(first);
+      EXPECT_TRUE(fs::is_directory(fs::path(VERSLAB_SOURCE_DIR) / first)) << "the Layout names " << first;
+    }
+  }
+  const fs::path source(VERSLAB_SOURCE_DIR);
+  for (const std::string top : {"", "src/", "tests/"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / top)) {
+      const std::string name = entry.path().filename().string();
+      const bool made = name.starts_with("build") || (name.starts_with(".") && name != ".ci") || name == "node_modules";
+      // src/ and tests/ are named by their folders.
+      const bool parent = top.empty() && (name == "src" || name == "tests");
+      if (!entry.is_directory() || made || parent) continue;
+      EXPECT_TRUE(named.contains(top + name + "/")) << "the Layout leaves out " << top << name << "/";
+    }
+  }
 }
 
 // The version has one home, the project's; the package's changelog is held

@@ -12,6 +12,9 @@
 
 #include "lrc/messages.h"
 #include "support/documents.h"
+#ifdef VERSLAB_LRC_BINARY
+#include "support/tool_run.h"
+#endif
 
 namespace verslab::lrc {
 namespace {
@@ -68,6 +71,23 @@ TEST(LrcDocuments, CommandLinesInTheReadmeAndTheManualUseOptionsOfTheHelp) {
   }
   EXPECT_GT(commands, 3) << "no option of verslab-lrc in the README and the manual";
 }
+
+#ifdef VERSLAB_LRC_BINARY
+TEST(LrcDocuments, TheReadmeShowsTheExamplesLrcAsTheCommandWritesIt) {
+  const testing::TempDir dir;
+  std::filesystem::copy_file(std::filesystem::path(VERSLAB_SOURCE_DIR) / "examples/twinkle.kar", dir / "twinkle.kar");
+  testing::RunOptions options;
+  options.tool = VERSLAB_LRC_BINARY;
+  ASSERT_EQ(testing::RunTool(dir.path(), {"twinkle.kar"}, options).status, 0);
+  const std::string readme = Read("README.md");
+  std::istringstream lines(readme.substr(std::min(readme.find("writes `twinkle.lrc`"), readme.size())));
+  std::string block, line;
+  while (std::getline(lines, line) && !line.starts_with("```")) {
+  }
+  while (std::getline(lines, line) && !line.starts_with("```")) block += line + "\n";
+  EXPECT_EQ(block, testing::ReadText(dir / "twinkle.lrc"));
+}
+#endif
 
 // Every option the help names, the man page names too.
 TEST(LrcDocuments, TheManPageHasEveryOptionOfTheHelp) {
