@@ -43,13 +43,7 @@ constexpr std::int64_t kLeadInCentiseconds = 500;
 // brace but other readers open a block there all the same, and ASS has no
 // escape for a backslash, one before N, n or h reading as a break or a hard
 // space: they become characters that read alike.
-constexpr Replacements kAssText = [] {
-  Replacements r{};
-  r.Set('{', "\u2774");   // ❴
-  r.Set('}', "\u2775");   // ❵
-  r.Set('\\', "\u2216");  // ∖
-  return r;
-}();
+constexpr Replacements kAssText = AssMarkupLookAlikes();
 
 // H:MM:SS.cc
 void AppendTime(std::int64_t centiseconds, TextBuffer& out) {

@@ -14,14 +14,11 @@ namespace {
 // `{..}` is an override block and `\N` a break: in words and tags they
 // become characters that read alike and that common fonts hold.
 constexpr Replacements kLrcText = [] {
-  Replacements r{};
+  Replacements r = AssMarkupLookAlikes();
   r.Set('[', "\u2045");   // ⁅
   r.Set(']', "\u2046");   // ⁆
   r.Set('<', "\u2039");   // ‹
   r.Set('>', "\u203A");   // ›
-  r.Set('{', "\u2774");   // ❴
-  r.Set('}', "\u2775");   // ❵
-  r.Set('\\', "\u2216");  // ∖
   return r;
 }();
 

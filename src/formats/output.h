@@ -154,6 +154,17 @@ class Replacements {
 };
 void AppendReplaced(std::string_view text, const Replacements& replacements, TextBuffer& out);
 
+// Braces (an override block) and the backslash (`\N`, `\h`) as characters
+// that read alike: ASS reads them as markup, and ffmpeg and mpv show every
+// other format's text through it. Each format's own table starts here.
+constexpr Replacements AssMarkupLookAlikes() {
+  Replacements r{};
+  r.Set('{', "\u2774");   // ❴
+  r.Set('}', "\u2775");   // ❵
+  r.Set('\\', "\u2216");  // ∖
+  return r;
+}
+
 // A line of words as the renderers see it: its times and its syllables',
 // with the offset applied, each syllable within the line and none before
 // the one before it.

@@ -11,12 +11,9 @@ namespace {
 // and ASS's `\N` in its text: those characters become ones that read
 // alike. `-->` then never appears either.
 constexpr Replacements kSrtText = [] {
-  Replacements r{};
+  Replacements r = AssMarkupLookAlikes();
   r.Set('<', "\u2039");   // ‹
   r.Set('>', "\u203A");   // ›
-  r.Set('{', "\u2774");   // ❴
-  r.Set('}', "\u2775");   // ❵
-  r.Set('\\', "\u2216");  // ∖
   return r;
 }();
 

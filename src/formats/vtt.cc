@@ -13,13 +13,10 @@ namespace {
 // `{..}` as an override block and `\N` as a break, which WebVTT has no
 // escape for: those characters become ones that read alike, as in SRT.
 constexpr Replacements kVttText = [] {
-  Replacements r{};
+  Replacements r = AssMarkupLookAlikes();
   r.Set('&', "&amp;");
   r.Set('<', "&lt;");
   r.Set('>', "&gt;");
-  r.Set('{', "\u2774");   // ❴
-  r.Set('}', "\u2775");   // ❵
-  r.Set('\\', "\u2216");  // ∖
   return r;
 }();
 
