@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "encodings/tables.h"
@@ -303,7 +305,8 @@ char32_t Composed(char32_t letter, char32_t mark) {
   return found->composed;
 }
 
-// Calls `each(codePoint, undecodable)` for every code of `bytes`.
+// Calls `each(codePoint, undecodable)` for every code of `bytes`, until it
+// returns false if it returns a bool.
 template <typename Each>
 void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
   // A byte-order mark at the start says which UTF-16 it is.
@@ -329,7 +332,11 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
         code.length += mark.length;
       }
     }
-    each(code.codePoint, bad);
+    if constexpr (std::is_same_v<decltype(each(code.codePoint, bad)), bool>) {
+      if (!each(code.codePoint, bad)) return;
+    } else {
+      each(code.codePoint, bad);
+    }
     bytes.remove_prefix(code.length);
   }
 }
@@ -393,7 +400,28 @@ std::size_t CountUndecodable(Encoding encoding, std::string_view bytes) {
   return count;
 }
 
-bool IsValidUtf8(std::string_view text) { return CountUndecodable(Encoding::kUtf8, text) == 0; }
+bool DecodesWhole(Encoding encoding, std::string_view bytes) {
+  bool whole = true;
+  ForEachCode(encoding, bytes, [&](char32_t, bool bad) { return whole = !bad; });
+  return whole;
+}
+
+std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding) {
+  const tables::HighHalf* high = SingleByteTable(encoding);
+  if (high == nullptr || encoding == Encoding::kWindows1258) return std::nullopt;
+  std::array<char32_t, 128> characters;
+  for (std::size_t i = 0; i < characters.size(); ++i) characters[i] = (*high)[i] == 0 ? kReplacement : (*high)[i];
+  return characters;
+}
+
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  ForEachCode(encoding, bytes, [&](char32_t c, bool) { out.push_back(c); });
+  return out;
+}
+
+bool IsValidUtf8(std::string_view text) { return DecodesWhole(Encoding::kUtf8, text); }
 
 bool IsLeftOut(char32_t c) { return text::IsLeftOut(c); }
 

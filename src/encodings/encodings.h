@@ -2,7 +2,9 @@
 // and their conversion to clean UTF-8. Pure: no I/O, the same on every host.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,6 +90,19 @@ void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out);
 
 // How many undecodable sequences `bytes` holds in `encoding`.
 std::size_t CountUndecodable(Encoding encoding, std::string_view bytes);
+
+// Whether `bytes` holds no undecodable sequence in `encoding`: the first
+// one ends the look.
+bool DecodesWhole(Encoding encoding, std::string_view bytes);
+
+// Each code of `bytes` in `encoding` as its code point, an undecodable one
+// as U+FFFD.
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes);
+
+// For an encoding in which every byte is one character whatever its
+// neighbours (each single-byte one but Windows-1258, whose tone marks
+// compose): the characters of the bytes 80 to FF, U+FFFD where it has none.
+std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding);
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view text);
