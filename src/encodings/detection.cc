@@ -159,6 +159,7 @@ class ModelIndex {
       const auto at = std::partition_point(model::kEntries, end, [&](const model::Entry& e) { return e.language < language; });
       start_[language] = static_cast<std::uint32_t>(at - model::kEntries);
     }
+    rows_.reserve(512 * model::kLanguageCount);
     for (std::size_t i = 0; i < start_[model::kLanguageCount]; ++i) {
       const model::Entry& e = model::kEntries[i];
       if (e.second != 0) continue;
@@ -201,11 +202,14 @@ long CharacterCost(unsigned language, char32_t c) {
 
 // Adds `n` times what `c` alone costs in each letter language to `costs`.
 void AddCharacterCosts(char32_t c, long n, std::vector<long>& costs) {
+  if (n == 0) return;
   const std::uint8_t* row = c == 0xFFFD ? nullptr : ModelIndex::Get().Row(c);
-  const long unseen = c == 0xFFFD ? kUndecodable : kUnseenCharacter;
-  for (unsigned language = 0; language < model::kLanguageCount; ++language) {
-    costs[language] += n * (row != nullptr ? row[language] : unseen);
+  if (row == nullptr) {
+    const long unseen = n * (c == 0xFFFD ? kUndecodable : kUnseenCharacter);
+    for (long& cost : costs) cost += unseen;
+    return;
   }
+  for (unsigned language = 0; language < model::kLanguageCount; ++language) costs[language] += n * row[language];
 }
 
 bool IsBad(char32_t c) { return c == 0xFFFD || (c >= 0x80 && c <= 0x9F); }
@@ -373,23 +377,26 @@ ByteProfile ByteProfileOf(std::string_view sample) {
   return profile;
 }
 
-// The folded character of each byte beyond ASCII in an encoding whose every
-// byte is one character; U+FFFD for what is undecodable.
+// The folded character of each byte beyond ASCII, where each byte of the
+// sample is one character in the encoding; U+FFFD for what is undecodable.
 using ByteFolding = std::array<char32_t, 128>;
 
-std::optional<ByteFolding> FoldingOf(Encoding encoding) {
+std::optional<ByteFolding> FoldingOf(Encoding encoding, const std::array<long, 128>& beyond) {
   const std::optional<std::array<char32_t, 128>> characters = ByteCharacters(encoding);
   if (!characters) return std::nullopt;
   ByteFolding folding;
   for (std::size_t i = 0; i < folding.size(); ++i) {
     const char32_t c = (*characters)[i];
+    // A tone mark may compose with the letter before it (Windows-1258).
+    if (c >= 0x300 && c <= 0x36F && beyond[i] > 0) return std::nullopt;
     folding[i] = IsBad(c) ? 0xFFFD : Fold(c);
   }
   return folding;
 }
 
-// ProfileOf() of the sample's reading, from its bytes' profile.
-Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding) {
+// ProfileOf() of the sample's reading, from its bytes' profile; its pairs
+// left out unless asked for.
+Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding, bool withPairs) {
   const auto folded = [&](std::uint64_t b) { return b >= 0x80 ? folding[b - 0x80] : static_cast<char32_t>(b); };
   Profile profile;
   for (unsigned b = 0; b < 128; ++b) {
@@ -400,6 +407,7 @@ Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding) {
       profile.characters.emplace_back(folding[b], bytes.beyond[b]);
     }
   }
+  if (!withPairs) return profile;
   for (const auto& [key, n] : bytes.pairs) {
     const char32_t a = folded(key >> 8), b = folded(key & 0xFF);
     if (a != 0xFFFD && b != 0xFFFD) profile.pairs.emplace_back(static_cast<std::uint64_t>(a) << 32 | b, n);
@@ -407,11 +415,14 @@ Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding) {
   return profile;
 }
 
-// The statistics look at this much of the words at most, libuchardet at an
-// eighth of it: a bound on the time a song of megabytes takes. Less loses
-// songs whose telling letters come late (2 KiB lost 2 of the 336 labelled
-// songs).
+// The statistics look at this much of the words at most: a bound on the
+// time a song of megabytes takes. Less loses songs whose telling letters
+// come late (2 KiB lost 2 of the 336 labelled songs).
 constexpr std::size_t kStatisticsSample = 16 * 1024;
+// libuchardet names only the script, which its first bytes show as well as
+// more of them (512 gave every labelled song's answer that 2 KiB gave) at a
+// quarter of its time, most of a song's.
+constexpr std::size_t kDetectorSample = 512;
 
 std::string_view Head(std::string_view sample, std::size_t size = kStatisticsSample) {
   if (sample.size() <= size) return sample;
@@ -451,15 +462,24 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     long cost;
     std::size_t rank;
     Encoding encoding;
-    Profile profile;
+    Profile profile;  // its characters alone
+    std::optional<ByteFolding> folding;
   };
   std::vector<Reading> readings;
   for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
-    // Windows-1258's tone marks compose with the letter before them: it
-    // reads the sample.
-    const std::optional<ByteFolding> folding = FoldingOf(candidates[rank]);
-    Profile profile = folding ? ProfileOf(bytes, *folding) : ProfileOf(CodePoints(candidates[rank], sample));
-    readings.push_back({CharactersCost(profile, ascii), rank, candidates[rank], std::move(profile)});
+    // Its pairs are counted only if it comes near.
+    const std::optional<ByteFolding> folding = FoldingOf(candidates[rank], bytes.beyond);
+    Profile profile;
+    if (folding) {
+      profile = ProfileOf(bytes, *folding, false);
+    } else {
+      std::vector<char32_t> beyond;
+      for (const char32_t c : CodePoints(candidates[rank], sample)) {
+        if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
+      }
+      profile.characters = Counted(beyond);
+    }
+    readings.push_back({CharactersCost(profile, ascii), rank, candidates[rank], std::move(profile), folding});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);
@@ -470,7 +490,10 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   readings.resize(weighed);
   // One reading far ahead on its characters alone: its pairs change nothing.
   if (readings.size() == 1) return readings.front().encoding;
-  for (Reading& r : readings) r.cost = ProfileCost(r.profile, ascii) + kRankCost * static_cast<long>(r.rank);
+  for (Reading& r : readings) {
+    r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(CodePoints(r.encoding, sample));
+    r.cost = ProfileCost(r.profile, ascii) + kRankCost * static_cast<long>(r.rank);
+  }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }
 
@@ -511,7 +534,7 @@ Encoding ByDecoding(std::string_view answer, Script named, std::string_view samp
   std::size_t fewest = std::numeric_limits<std::size_t>::max();
   long lowest = std::numeric_limits<long>::max();
   for (const Encoding e : order) {
-    const std::size_t bad = CountUndecodable(e, sample);
+    const std::size_t bad = CountUndecodable(e, sample, fewest);
     if (bad > fewest) continue;
     const long cost = EastAsianCost(e, sample);
     if (bad < fewest || cost < lowest) {
@@ -637,7 +660,7 @@ std::optional<Encoding> ByteOrderMark(std::string_view sample) {
 Detection Detect(std::string_view sample) {
   if (const std::optional<Encoding> marked = ByteOrderMark(sample)) return {*marked, false};
   if (IsValidUtf8(sample)) return {Encoding::kUtf8, false};
-  const std::string_view answer = UchardetAnswer(Head(sample, kStatisticsSample / 32));
+  const std::string_view answer = UchardetAnswer(Head(sample, kDetectorSample));
   Script script = Script::kUnicode;  // none named: every single-byte encoding is a candidate
   for (const Answer& known : kAnswers) {
     if (known.name == answer) script = known.script;

@@ -319,6 +319,20 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
       bytes.remove_prefix(2);
     }
   }
+  if (const tables::HighHalf* high = SingleByteTable(encoding); high != nullptr && encoding != Encoding::kWindows1258) {
+    // The table found once, not for each byte: most songs' words go this way.
+    for (const char byte : bytes) {
+      const auto b = static_cast<std::uint8_t>(byte);
+      const char32_t c = b < 0x80 ? b : (*high)[b - 0x80];
+      const bool bad = c == 0 && b >= 0x80;
+      if constexpr (std::is_same_v<decltype(each(c, bad)), bool>) {
+        if (!each(bad ? kReplacement : c, bad)) return;
+      } else {
+        each(bad ? kReplacement : c, bad);
+      }
+    }
+    return;
+  }
   while (!bytes.empty()) {
     Code code = NextCode(encoding, bytes);
     bool bad = code.codePoint == kReplacement;
@@ -394,9 +408,12 @@ void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out) {
   ForEachCode(encoding, bytes, [&](char32_t c, bool) { AppendCodePoint(c, out); });
 }
 
-std::size_t CountUndecodable(Encoding encoding, std::string_view bytes) {
+std::size_t CountUndecodable(Encoding encoding, std::string_view bytes, std::size_t enough) {
   std::size_t count = 0;
-  ForEachCode(encoding, bytes, [&](char32_t, bool bad) { count += bad ? 1 : 0; });
+  ForEachCode(encoding, bytes, [&](char32_t, bool bad) {
+    count += bad ? 1 : 0;
+    return count <= enough;
+  });
   return count;
 }
 
@@ -408,7 +425,7 @@ bool DecodesWhole(Encoding encoding, std::string_view bytes) {
 
 std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding) {
   const tables::HighHalf* high = SingleByteTable(encoding);
-  if (high == nullptr || encoding == Encoding::kWindows1258) return std::nullopt;
+  if (high == nullptr) return std::nullopt;
   std::array<char32_t, 128> characters;
   for (std::size_t i = 0; i < characters.size(); ++i) characters[i] = (*high)[i] == 0 ? kReplacement : (*high)[i];
   return characters;

@@ -88,8 +88,10 @@ void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out);
 // The same as clean words (AppendCleanUtf8's rules), in one pass.
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out);
 
-// How many undecodable sequences `bytes` holds in `encoding`.
-std::size_t CountUndecodable(Encoding encoding, std::string_view bytes);
+// How many undecodable sequences `bytes` holds in `encoding`, counted up to
+// one past `enough` at most.
+std::size_t CountUndecodable(Encoding encoding, std::string_view bytes,
+                             std::size_t enough = static_cast<std::size_t>(-1));
 
 // Whether `bytes` holds no undecodable sequence in `encoding`: the first
 // one ends the look.
@@ -99,9 +101,10 @@ bool DecodesWhole(Encoding encoding, std::string_view bytes);
 // as U+FFFD.
 std::u32string CodePointsOf(Encoding encoding, std::string_view bytes);
 
-// For an encoding in which every byte is one character whatever its
-// neighbours (each single-byte one but Windows-1258, whose tone marks
-// compose): the characters of the bytes 80 to FF, U+FFFD where it has none.
+// For a single-byte encoding: the characters of the bytes 80 to FF, each
+// alone (U+FFFD where it has none). Windows-1258 composes a letter with a
+// tone mark (U+0300 to U+036F) after it; the others read a byte as one
+// character whatever its neighbours.
 std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding);
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.

@@ -144,10 +144,10 @@ TEST(Decoding, Utf16FollowsItsByteOrderMark) {
   for (const auto& c : kCases) EXPECT_EQ(Decoded(c.encoding, c.bytes), c.words);
 }
 
-// The statistics count a sample's bytes once for all these readings: that
-// holds only while each byte beyond ASCII is one character beyond ASCII,
-// the same as the decoder gives.
-TEST(Decoding, EveryByteBeyondAsciiOfAOneByteEncodingIsOneCharacterBeyondIt) {
+// The statistics count a sample's bytes once for all single-byte readings:
+// that holds only while each byte beyond ASCII is one character beyond
+// ASCII, the same as the decoder gives.
+TEST(Decoding, EveryByteBeyondAsciiOfASingleByteEncodingIsOneCharacterBeyondIt) {
   std::size_t oneByte = 0;
   for (const EncodingInfo& info : AllEncodings()) {
     const auto characters = ByteCharacters(info.encoding);
@@ -161,9 +161,8 @@ TEST(Decoding, EveryByteBeyondAsciiOfAOneByteEncodingIsOneCharacterBeyondIt) {
       EXPECT_GE(read[0], 0x80u) << info.name << " " << b;
     }
   }
-  EXPECT_EQ(ByteCharacters(Encoding::kWindows1258), std::nullopt);  // its tone marks compose
   EXPECT_EQ(ByteCharacters(Encoding::kShiftJis), std::nullopt);
-  EXPECT_GE(oneByte, 20u);
+  EXPECT_EQ(oneByte, 23u);
 }
 
 TEST(CleanWords, ControlsAndFormatCharactersAreLeftOutAndTheJoinersKept) {
