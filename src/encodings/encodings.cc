@@ -444,7 +444,9 @@ bool IsLeftOut(char32_t c) { return text::IsLeftOut(c); }
 
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out) {
   ForEachCode(encoding, bytes, [&](char32_t c, bool) {
-    if (c == '\t') {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else if (c == '\t') {
       out.push_back(' ');
     } else if (!IsLeftOut(c)) {
       AppendCodePoint(c, out);
