@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -442,7 +443,53 @@ bool IsValidUtf8(std::string_view text) { return DecodesWhole(Encoding::kUtf8, t
 
 bool IsLeftOut(char32_t c) { return text::IsLeftOut(c); }
 
+namespace {
+
+// A byte's clean form in a single-byte encoding: its UTF-8, or nothing for
+// what clean words leave out.
+struct CleanForm {
+  char bytes[3];
+  std::uint8_t length;
+};
+using CleanForms = std::array<CleanForm, 256>;
+
+// The clean forms of every byte of a single-byte encoding other than
+// Windows-1258, made once, when its words first come: words are decoded
+// event by event, too short to make them each time.
+const CleanForms* CleanFormsOf(Encoding encoding) {
+  const tables::HighHalf* high = SingleByteTable(encoding);
+  if (high == nullptr || encoding == Encoding::kWindows1258) return nullptr;
+  static_assert(static_cast<std::size_t>(Encoding::kCp949) < 64, "one place per encoding");
+  static std::array<std::once_flag, 64> made;
+  static std::array<CleanForms, 64> forms;
+  const auto at = static_cast<std::size_t>(encoding);
+  std::call_once(made[at], [&] {
+    for (unsigned b = 0; b < 256; ++b) {
+      std::string form;
+      const char32_t c = b < 0x80 ? b : (*high)[b - 0x80] == 0 ? kReplacement : (*high)[b - 0x80];
+      if (c == '\t') {
+        form = " ";
+      } else if (!IsLeftOut(c)) {
+        AppendCodePoint(c, form);
+      }
+      CleanForm& f = forms[at][b];
+      f.length = static_cast<std::uint8_t>(form.size());
+      std::copy(form.begin(), form.end(), f.bytes);
+    }
+  });
+  return &forms[at];
+}
+
+}  // namespace
+
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out) {
+  if (const CleanForms* forms = CleanFormsOf(encoding)) {
+    for (const char byte : bytes) {
+      const CleanForm& f = (*forms)[static_cast<std::uint8_t>(byte)];
+      out.append(f.bytes, f.length);
+    }
+    return;
+  }
   ForEachCode(encoding, bytes, [&](char32_t c, bool) {
     if (c >= 0x20 && c < 0x7F) {
       out.push_back(static_cast<char>(c));
