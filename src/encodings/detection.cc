@@ -499,9 +499,9 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
 
 // What the characters beyond ASCII of an East Asian reading cost, each, in
 // the likeliest of its languages.
-long EastAsianCost(Encoding encoding, std::string_view sample) {
+long EastAsianCost(const std::u32string& text) {
   std::vector<char32_t> beyond;
-  for (const char32_t c : CodePoints(encoding, Head(sample))) {
+  for (const char32_t c : text) {
     if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : c);
   }
   if (beyond.empty()) return 0;
@@ -517,10 +517,22 @@ long EastAsianCost(Encoding encoding, std::string_view sample) {
   return best;
 }
 
+long EastAsianCost(Encoding encoding, std::string_view sample) { return EastAsianCost(CodePoints(encoding, Head(sample))); }
+
+// An East Asian reading of the words: how many undecodable sequences it
+// holds, what its characters beyond ASCII cost, each, and the code points
+// of the head of the words the cost was found on.
+struct EastAsianReading {
+  Encoding encoding;
+  std::size_t undecodable;
+  long cost;
+  std::u32string text;
+};
+
 // East Asian encodings are told apart by which reads the bytes whole, then
 // by which reads them as the characters of its language; on a tie, the one
 // libuchardet named, then its script's.
-Encoding ByDecoding(std::string_view answer, Script named, std::string_view sample) {
+EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_view sample) {
   std::vector<Encoding> order;
   if (answer == "BIG5" || answer == "EUC-TW") order.push_back(Encoding::kBig5);
   if (answer == "EUC-JP") order.push_back(Encoding::kEucJp);
@@ -530,18 +542,22 @@ Encoding ByDecoding(std::string_view answer, Script named, std::string_view samp
   for (const Encoding e : kEastAsian) {
     if (std::find(order.begin(), order.end(), e) == order.end()) order.push_back(e);
   }
-  Encoding best = order.front();
-  std::size_t fewest = std::numeric_limits<std::size_t>::max();
-  long lowest = std::numeric_limits<long>::max();
+  EastAsianReading best{order.front(), std::numeric_limits<std::size_t>::max(), std::numeric_limits<long>::max(), {}};
+  const std::string_view head = Head(sample);
   for (const Encoding e : order) {
-    const std::size_t bad = CountUndecodable(e, sample, fewest);
-    if (bad > fewest) continue;
-    const long cost = EastAsianCost(e, sample);
-    if (bad < fewest || cost < lowest) {
-      fewest = bad;
-      lowest = cost;
-      best = e;
+    // One pass where the head is all of the words; it stops once the
+    // reading is worse than the best.
+    std::size_t bad = 0;
+    std::u32string text;
+    if (head.size() == sample.size()) {
+      text = CodePointsOf(e, sample, best.undecodable, bad);
+    } else {
+      bad = CountUndecodable(e, sample, best.undecodable);
     }
+    if (bad > best.undecodable) continue;
+    if (head.size() != sample.size()) text = CodePoints(e, head);
+    const long cost = EastAsianCost(text);
+    if (bad < best.undecodable || cost < best.cost) best = {e, bad, cost, std::move(text)};
   }
   return best;
 }
@@ -550,9 +566,9 @@ Encoding ByDecoding(std::string_view answer, Script named, std::string_view samp
 // whose one letter beyond ASCII comes before an ASCII letter again and again
 // ("epäonnistui") read whole as Shift_JIS or GBK, but as one or two
 // characters, not the many of East Asian words.
-std::size_t DistinctBeyondAscii(Encoding encoding, std::string_view sample) {
+std::size_t DistinctBeyondAscii(const std::u32string& text) {
   std::vector<char32_t> beyond;
-  for (const char32_t c : CodePoints(encoding, Head(sample))) {
+  for (const char32_t c : text) {
     if (c >= 0x80) beyond.push_back(c);
   }
   return Counted(beyond).size();
@@ -564,8 +580,7 @@ constexpr std::size_t kEastAsianDistinct = 4;
 // character is made of holds the letter after the accented one, and the
 // rest of the word lies about it. East Asian words of a short song, between
 // blanks and line ends, do not.
-bool TouchesAsciiLetter(Encoding encoding, std::string_view sample) {
-  const std::u32string text = CodePoints(encoding, Head(sample));
+bool TouchesAsciiLetter(const std::u32string& text) {
   const auto letter = [](char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] < 0x80) continue;
@@ -665,16 +680,16 @@ Detection Detect(std::string_view sample) {
   for (const Answer& known : kAnswers) {
     if (known.name == answer) script = known.script;
   }
-  if (IsEastAsian(script)) return {Narrowest(ByDecoding(answer, script, sample), sample), true};
+  if (IsEastAsian(script)) return {Narrowest(ByDecoding(answer, script, sample).encoding, sample), true};
   // Short East Asian words can mislead the detector into a single-byte
   // answer: a reading that holds whole as the characters of a language wins.
   const bool holdsWhole = std::any_of(std::begin(kEastAsian), std::end(kEastAsian),
                                      [&](Encoding e) { return DecodesWhole(e, sample); });
   if (holdsWhole) {
-    const Encoding eastAsian = ByDecoding(answer, Script::kJapanese, sample);
-    if (DecodesWhole(eastAsian, sample) && EastAsianCost(eastAsian, sample) <= kEastAsianLikely &&
-        (DistinctBeyondAscii(eastAsian, sample) >= kEastAsianDistinct || !TouchesAsciiLetter(eastAsian, sample))) {
-      return {Narrowest(eastAsian, sample), true};
+    const EastAsianReading eastAsian = ByDecoding(answer, Script::kJapanese, sample);
+    if (eastAsian.undecodable == 0 && eastAsian.cost <= kEastAsianLikely &&
+        (DistinctBeyondAscii(eastAsian.text) >= kEastAsianDistinct || !TouchesAsciiLetter(eastAsian.text))) {
+      return {Narrowest(eastAsian.encoding, sample), true};
     }
   }
   const Encoding single = ByStatistics(CandidatesOf(script), sample);

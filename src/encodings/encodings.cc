@@ -439,6 +439,19 @@ std::u32string CodePointsOf(Encoding encoding, std::string_view bytes) {
   return out;
 }
 
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size_t enough,
+                            std::size_t& undecodable) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  undecodable = 0;
+  ForEachCode(encoding, bytes, [&](char32_t c, bool bad) {
+    out.push_back(c);
+    undecodable += bad ? 1 : 0;
+    return undecodable <= enough;
+  });
+  return out;
+}
+
 bool IsValidUtf8(std::string_view text) { return DecodesWhole(Encoding::kUtf8, text); }
 
 bool IsLeftOut(char32_t c) { return text::IsLeftOut(c); }

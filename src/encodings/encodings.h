@@ -100,6 +100,10 @@ bool DecodesWhole(Encoding encoding, std::string_view bytes);
 // Each code of `bytes` in `encoding` as its code point, an undecodable one
 // as U+FFFD.
 std::u32string CodePointsOf(Encoding encoding, std::string_view bytes);
+// The same, and how many were undecodable, counted as CountUndecodable does:
+// it stops once more than `enough` are.
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size_t enough,
+                            std::size_t& undecodable);
 
 // For a single-byte encoding: the characters of the bytes 80 to FF, each
 // alone (U+FFFD where it has none). Windows-1258 composes a letter with a
