@@ -144,6 +144,27 @@ TEST(Decoding, Utf16FollowsItsByteOrderMark) {
   for (const auto& c : kCases) EXPECT_EQ(Decoded(c.encoding, c.bytes), c.words);
 }
 
+// The statistics count a sample's bytes once for all single-byte readings:
+// that holds only while each byte beyond ASCII is one character beyond
+// ASCII, the same as the decoder gives.
+TEST(Decoding, EveryByteBeyondAsciiOfASingleByteEncodingIsOneCharacterBeyondIt) {
+  std::size_t oneByte = 0;
+  for (const EncodingInfo& info : AllEncodings()) {
+    const auto characters = ByteCharacters(info.encoding);
+    if (!characters) continue;
+    ++oneByte;
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+      const char byte = static_cast<char>(b);
+      const std::u32string read = CodePointsOf(info.encoding, std::string_view(&byte, 1));
+      ASSERT_EQ(read.size(), 1u) << info.name << " " << b;
+      EXPECT_EQ((*characters)[b - 0x80], read[0]) << info.name << " " << b;
+      EXPECT_GE(read[0], 0x80u) << info.name << " " << b;
+    }
+  }
+  EXPECT_EQ(ByteCharacters(Encoding::kShiftJis), std::nullopt);
+  EXPECT_EQ(oneByte, 23u);
+}
+
 TEST(CleanWords, ControlsAndFormatCharactersAreLeftOutAndTheJoinersKept) {
   const struct {
     std::string_view in, out;
