@@ -8,9 +8,10 @@ labelled songs of make_songs.py.
                  [--whole] [--table] [--misses] [--time] [--cost] [--in-place DIR]
 
 Each song's words (DIR/*.raw: its lines, each ended by CR) are cut as the
-detection cuts them for libuchardet (its first 2 KiB, at a blank or a line's
-end) and the same bytes go to ICU and to libuchardet (ENCODINGS_DETECT's
-third column); --whole gives ICU all the words instead. Each answer is taken
+detection cuts them for libuchardet (its first kDetectorSample bytes, as
+src/encodings/detection.cc says, at a blank or a line's end) and the same
+bytes go to ICU and to libuchardet (ENCODINGS_DETECT's third column);
+--whole gives ICU all the words instead. Each answer is taken
 to the list of encodings verslab-lrc reads: the same name where the list has
 it (GB18030 for GBK, UHC for CP949), otherwise its script's usual encoding
 (ICU's ISO-8859-8 as windows-1255, ISO-8859-6 as windows-1256). The song is
@@ -50,9 +51,17 @@ import catalog_text  # noqa: E402
 import make_songs  # noqa: E402
 import measure  # noqa: E402
 
-# The bytes libuchardet is given: the detection's own cut (detection.cc's
-# kStatisticsSample / 8).
-UCHARDET_SAMPLE = 2048
+DETECTION = os.path.join(HERE, "..", "..", "src", "encodings", "detection.cc")
+
+
+def detector_sample():
+    """How many bytes of the words the detection gives libuchardet, as
+    detection.cc says: ICU is given the same."""
+    with open(DETECTION) as f:
+        found = re.search(r"constexpr std::size_t kDetectorSample = (\d+);", f.read())
+    if found is None:
+        fail(f"{DETECTION} says no kDetectorSample")
+    return int(found.group(1))
 
 ICU_PROGRAM = r"""
 #include <unicode/ucsdet.h>
@@ -193,7 +202,7 @@ def ours(names, answer):
     return first, script
 
 
-def head(data, size=UCHARDET_SAMPLE):
+def head(data, size):
     """detection.cc's Head: the first `size` bytes, cut at a blank or a
     line's end."""
     if len(data) <= size:
@@ -409,12 +418,13 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         icu = build_icu(work)
         heads = {}
+        sample = detector_sample()
         for stem in songs:
             with open(os.path.join(args.songs, stem + ".raw"), "rb") as f:
                 data = f.read()
             heads[stem] = os.path.join(work, stem + ".head")
             with open(heads[stem], "wb") as f:
-                f.write(head(data))
+                f.write(head(data, sample))
         icu_input = {s: os.path.join(args.songs, s + ".raw") if args.whole else heads[s] for s in songs}
 
         icu_answers = {}
