@@ -320,20 +320,6 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
       bytes.remove_prefix(2);
     }
   }
-  if (const tables::HighHalf* high = SingleByteTable(encoding); high != nullptr && encoding != Encoding::kWindows1258) {
-    // The table found once, not for each byte: most songs' words go this way.
-    for (const char byte : bytes) {
-      const auto b = static_cast<std::uint8_t>(byte);
-      const char32_t c = b < 0x80 ? b : (*high)[b - 0x80];
-      const bool bad = c == 0 && b >= 0x80;
-      if constexpr (std::is_same_v<decltype(each(c, bad)), bool>) {
-        if (!each(bad ? kReplacement : c, bad)) return;
-      } else {
-        each(bad ? kReplacement : c, bad);
-      }
-    }
-    return;
-  }
   while (!bytes.empty()) {
     Code code = NextCode(encoding, bytes);
     bool bad = code.codePoint == kReplacement;
@@ -418,11 +404,7 @@ std::size_t CountUndecodable(Encoding encoding, std::string_view bytes, std::siz
   return count;
 }
 
-bool DecodesWhole(Encoding encoding, std::string_view bytes) {
-  bool whole = true;
-  ForEachCode(encoding, bytes, [&](char32_t, bool bad) { return whole = !bad; });
-  return whole;
-}
+bool DecodesWhole(Encoding encoding, std::string_view bytes) { return CountUndecodable(encoding, bytes, 0) == 0; }
 
 std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding) {
   const tables::HighHalf* high = SingleByteTable(encoding);
@@ -430,13 +412,6 @@ std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding) {
   std::array<char32_t, 128> characters;
   for (std::size_t i = 0; i < characters.size(); ++i) characters[i] = (*high)[i] == 0 ? kReplacement : (*high)[i];
   return characters;
-}
-
-std::u32string CodePointsOf(Encoding encoding, std::string_view bytes) {
-  std::u32string out;
-  out.reserve(bytes.size());
-  ForEachCode(encoding, bytes, [&](char32_t c, bool) { out.push_back(c); });
-  return out;
 }
 
 std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size_t enough,
@@ -450,6 +425,11 @@ std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size
     return undecodable <= enough;
   });
   return out;
+}
+
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes) {
+  std::size_t undecodable = 0;
+  return CodePointsOf(encoding, bytes, static_cast<std::size_t>(-1), undecodable);
 }
 
 bool IsValidUtf8(std::string_view text) { return DecodesWhole(Encoding::kUtf8, text); }
