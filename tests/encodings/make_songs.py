@@ -9,9 +9,10 @@ lyric events (CR ends a line), each beside the words it must give.
                       [--words N,...]
 
 --words makes songs of so many words instead, in turn (songs of one word or
-two, where detection has least to go on), each word holding a character
+two, where detection has least to go on), each word holding a letter
 beyond ASCII (a song all in ASCII has nothing to detect); words of scripts
-written without blanks are runs of two to four characters. Writes DIR/LANG.ENCODING.K.kar, DIR/LANG.ENCODING.K.txt (the lines of
+written without blanks are runs of two to four letters, in Thai cut before
+a consonant or a vowel written before one. Writes DIR/LANG.ENCODING.K.kar, DIR/LANG.ENCODING.K.txt (the lines of
 words, UTF-8, NFC) and DIR/LANG.ENCODING.K.raw (the words' bytes alone)."""
 import argparse
 import os
@@ -95,25 +96,33 @@ def syllables(line, language):
 
 
 def words_of(message, language):
-    """The words of a message that hold a character beyond ASCII, without
-    the punctuation around them; for scripts written without blanks, runs
+    """The words of a message that hold a letter beyond ASCII, without the
+    punctuation around them, letters (with their marks, an apostrophe or a
+    hyphen) and nothing else; for scripts written without blanks, runs
     of two to four of the message's letters, cut where it has none."""
     if language in UNSPACED:
-        words, word = [], ""
-        for c in message + " ":
+        words, word, letters = [], "", 0
+        for i, c in enumerate(message + " "):
             kind = unicodedata.category(c)[0]
-            # A word ends at what is not a letter, or before a letter once
-            # it is long enough (never between a letter and its marks).
-            if kind == "M" and word:
+            # A word ends at what is not a letter, or once it is long enough
+            # before a letter that may begin one: never between a letter and
+            # its marks, nor in Thai before a vowel written after its
+            # consonant or after one written before it.
+            starts = kind == "L" and (language != "th" or (
+                ("\u0e01" <= c <= "\u0e2e" and not "\u0e40" <= message[i - 1:i] <= "\u0e44")
+                or "\u0e40" <= c <= "\u0e44"))
+            if kind == "M" and word or kind == "L" and (letters < 2 + len(words) % 3 or not starts):
                 word += c
-            elif kind == "L" and len(word) < 2 + len(words) % 3:
-                word += c
+                letters += kind == "L"
             else:
                 words.append(word)
-                word = c if kind == "L" else ""
+                word, letters = (c, 1) if kind == "L" else ("", 0)
     else:
         words = [w.strip(string.punctuation + "«»„“”‘’¡¿…–—·") for w in message.split()]
-    return [w for w in words if len(w) >= 2 and any(ord(c) >= 0x80 for c in w) and not (set(w) & UNSUNG)]
+    def word(w):
+        return (len(w) >= 2 and all(c.isalpha() or unicodedata.category(c)[0] == "M" or c in "'’-" for c in w)
+                and any(ord(c) >= 0x80 and c.isalpha() for c in w))
+    return [w for w in words if word(w)]
 
 
 def words_song(usable, language, encoding, k, count):
