@@ -92,9 +92,9 @@ skip=$(for unit in "${unshown[@]}"; do printf '%s:' "${unit%%|*}"; done)
 by_name=$(IFS=:; echo "${byName[*]}")
 
 # A package's control fields but those that differ by machine, and its
-# files' modes, owners and names. Depends too: the native verslab-lrc is
-# dynamic (glibc's iconv) and depends on libc6, the target's is static and
-# depends on nothing, which check_package holds it to.
+# files' modes, owners and names. Depends is held apart: the target's
+# programs are static and its package depends on nothing, which
+# check_package holds it to, whatever the native build was made as.
 fields() { dpkg-deb --field "$1" | grep -vE '^(Architecture|Installed-Size|Depends):'; }
 listing() { dpkg-deb --contents "$1" | awk '{ print $1, $2, $6 }'; }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "bench_files.h"
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "timed/timed_lyric.h"
 
@@ -20,9 +21,7 @@ void ToLrc(benchmark::State& state, const Bytes& file, bool words) {
     for (std::size_t at = 0; at < file.size(); at += 64000) {
       reader.Feed({file.data() + at, std::min<std::size_t>(64000, file.size() - at)});
     }
-    verslab::timed::TranscodingWordDecoder decoder([](std::string_view) -> verslab::timed::TranscodingWordDecoder::Choice {
-      return {verslab::timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
-    });
+    verslab::encodings::EngineWordDecoder decoder;  // detecting, as the hosts do
     const verslab::timed::TimedLyric lyric = reader.Finish(decoder);
     if (lyric.lines.empty()) {
       state.SkipWithError("no words");

@@ -40,8 +40,8 @@ install(FILES ${verslab_debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # A static program is so on purpose; the override tells lintian why, one
 # line for each. It goes into the package, not into a plain install. A
-# dynamic one (verslab-lrc with glibc's iconv, a verslab built so) makes the
-# package depend on what dpkg-shlibdeps finds it needs.
+# dynamic one (built with -DVERSLAB_STATIC=OFF) makes the package depend on
+# what dpkg-shlibdeps finds it needs.
 file(READ ${verslab_debian}/lintian-overrides verslab_overrides)
 set(verslab_static_programs)
 foreach(program verslab verslab-lrc)

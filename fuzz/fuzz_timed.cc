@@ -13,7 +13,6 @@
 #include "encodings/encodings.h"
 #include "encodings/word_decoder.h"
 #include "formats/format.h"
-#include "timed/text_encoding.h"
 #include "timed/timed_lyric.h"
 
 // The heap in use and its peak, counted by the program's own operator new:
@@ -62,6 +61,7 @@ void operator delete[](void* p, std::size_t) noexcept { Give(p); }
 namespace {
 
 using namespace verslab::timed;
+using verslab::encodings::IsValidUtf8;
 
 // What reading may take beyond what was in use before: the words, their
 // records, the notes and tempo changes each a small record, all linear in

@@ -115,46 +115,109 @@ constexpr long kUnseenCharacter = 90;   // about one in six million (make_langua
 constexpr long kUnseenPairPenalty = 16; // a pair never seen beside its characters (the same)
 constexpr long kUndecodable = 400;      // an undecodable byte or a control: rarer than any letter
 
-std::u32string CodePoints(Encoding encoding, std::string_view bytes) {
-  std::string utf8;
-  DecodeAppend(encoding, bytes, utf8);
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? lead : lead & (0xFF >> (n + 1));
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out.push_back(c);
-    i += n;
-  }
-  return out;
-}
+std::u32string CodePoints(Encoding encoding, std::string_view bytes) { return CodePointsOf(encoding, bytes); }
 
-const model::Entry* Find(unsigned language, char32_t first, char32_t second) {
-  if (first > 0xFFFF || second > 0xFFFF) return nullptr;
-  const model::Entry key{static_cast<std::uint8_t>(language), static_cast<char16_t>(first),
-                         static_cast<char16_t>(second), 0};
-  const auto less = [](const model::Entry& a, const model::Entry& b) {
-    if (a.language != b.language) return a.language < b.language;
-    if (a.first != b.first) return a.first < b.first;
-    return a.second < b.second;
-  };
-  const model::Entry* end = model::kEntries + model::kEntryCount;
-  const model::Entry* found = std::lower_bound(model::kEntries, end, key, less);
-  if (found == end || less(key, *found)) return nullptr;
-  return found;
-}
+// The model indexed once, for the look-ups a song makes by the thousand:
+// each language's run of entries, and every letter language's cost of each
+// character alone side by side, so that one search serves them all.
+class ModelIndex {
+ public:
+  static const ModelIndex& Get() {
+    static const ModelIndex index;
+    return index;
+  }
+
+  const model::Entry* Find(unsigned language, char32_t first, char32_t second) const {
+    if (first > 0xFFFF || second > 0xFFFF) return nullptr;
+    const auto less = [](const model::Entry& a, const model::Entry& b) {
+      return a.first != b.first ? a.first < b.first : a.second < b.second;
+    };
+    const model::Entry key{static_cast<std::uint8_t>(language), static_cast<char16_t>(first),
+                           static_cast<char16_t>(second), 0};
+    const model::Entry* begin = model::kEntries + start_[language];
+    const model::Entry* end = model::kEntries + start_[language + 1];
+    const model::Entry* found = std::lower_bound(begin, end, key, less);
+    return found == end || less(key, *found) ? nullptr : found;
+  }
+
+  // What `c` alone costs in each letter language, in their order; null
+  // where none has seen it.
+  const std::uint8_t* Row(char32_t c) const {
+    const std::size_t row = RowOf(c);
+    return row == 0 ? nullptr : rows_.data() + (row - 1) * model::kLanguageCount;
+  }
+
+ private:
+  // Rows are found by character directly below this, by a search above,
+  // where the letter languages have a score of characters (U+2013, U+FFFD...).
+  static constexpr char32_t kDirect = 0x2000;
+
+  ModelIndex() : rowOfDirect_(kDirect, 0) {
+    const unsigned languages = model::kLanguageCount + model::kEastAsianCount;
+    start_.resize(languages + 1);
+    const model::Entry* const end = model::kEntries + model::kEntryCount;
+    for (unsigned language = 0; language <= languages; ++language) {
+      const auto at = std::partition_point(model::kEntries, end, [&](const model::Entry& e) { return e.language < language; });
+      start_[language] = static_cast<std::uint32_t>(at - model::kEntries);
+    }
+    rows_.reserve(512 * model::kLanguageCount);
+    for (std::size_t i = 0; i < start_[model::kLanguageCount]; ++i) {
+      const model::Entry& e = model::kEntries[i];
+      if (e.second != 0) continue;
+      std::size_t row = RowOf(e.first);
+      if (row == 0) {
+        rows_.resize(rows_.size() + model::kLanguageCount, kUnseenCharacter);
+        row = rows_.size() / model::kLanguageCount;
+        if (e.first < kDirect) {
+          rowOfDirect_[e.first] = static_cast<std::uint16_t>(row);
+        } else {
+          rowOfFar_.insert(std::upper_bound(rowOfFar_.begin(), rowOfFar_.end(), std::pair<char32_t, std::size_t>(e.first, 0)),
+                           {e.first, row});
+        }
+      }
+      rows_[(row - 1) * model::kLanguageCount + e.language] = e.cost;
+    }
+  }
+
+  // 1 + the row of `c`; 0 for none.
+  std::size_t RowOf(char32_t c) const {
+    if (c < kDirect) return rowOfDirect_[c];
+    const auto at = std::lower_bound(rowOfFar_.begin(), rowOfFar_.end(), std::pair<char32_t, std::size_t>(c, 0));
+    return at != rowOfFar_.end() && at->first == c ? at->second : 0;
+  }
+
+  std::vector<std::uint32_t> start_;
+  std::vector<std::uint16_t> rowOfDirect_;
+  std::vector<std::pair<char32_t, std::size_t>> rowOfFar_;
+  std::vector<std::uint8_t> rows_;
+};
 
 long CharacterCost(unsigned language, char32_t c) {
-  const model::Entry* e = Find(language, c, 0);
+  if (language < model::kLanguageCount) {
+    const std::uint8_t* row = ModelIndex::Get().Row(c);
+    return row != nullptr ? row[language] : kUnseenCharacter;
+  }
+  const model::Entry* e = ModelIndex::Get().Find(language, c, 0);
   return e != nullptr ? e->cost : kUnseenCharacter;
+}
+
+// Adds `n` times what `c` alone costs in each letter language to `costs`.
+void AddCharacterCosts(char32_t c, long n, std::vector<long>& costs) {
+  if (n == 0) return;
+  const std::uint8_t* row = c == 0xFFFD ? nullptr : ModelIndex::Get().Row(c);
+  if (row == nullptr) {
+    const long unseen = n * (c == 0xFFFD ? kUndecodable : kUnseenCharacter);
+    for (long& cost : costs) cost += unseen;
+    return;
+  }
+  for (unsigned language = 0; language < model::kLanguageCount; ++language) costs[language] += n * row[language];
 }
 
 bool IsBad(char32_t c) { return c == 0xFFFD || (c >= 0x80 && c <= 0x9F); }
 
 // The cost of a pair of neighbours in a language.
 long PairCost(unsigned language, char32_t a, char32_t b) {
-  if (const model::Entry* pair = Find(language, a, b)) return pair->cost;
+  if (const model::Entry* pair = ModelIndex::Get().Find(language, a, b)) return pair->cost;
   return CharacterCost(language, a) + CharacterCost(language, b) + kUnseenPairPenalty;
 }
 
@@ -176,15 +239,20 @@ std::u32string Folded(const std::u32string& text) {
 // What the ASCII letters of the text cost in each language: the same in
 // every encoding, it says which language the text is likeliest in.
 std::vector<long> AsciiCosts(std::string_view sample) {
-  std::u32string ascii;
-  for (const char c : sample) ascii.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : U' ');
-  const std::u32string folded = Folded(ascii);
-  const auto index = [](char32_t c) { return c == ' ' ? 0u : static_cast<unsigned>(c - 'a' + 1); };
+  // As Folded() sees the text with every byte beyond ASCII a blank.
+  const auto index = [](unsigned char c) {
+    const unsigned small = c | 0x20u;
+    return c < 0x80 && small >= 'a' && small <= 'z' ? small - 'a' + 1 : 0u;
+  };
   std::vector<long> counts(27 * 27, 0);
-  for (std::size_t i = 1; i < folded.size(); ++i) {
-    if (folded[i - 1] == ' ' && folded[i] == ' ') continue;
-    ++counts[index(folded[i - 1]) * 27 + index(folded[i])];
+  unsigned previous = 0;
+  for (const char c : sample) {
+    const unsigned k = index(static_cast<unsigned char>(c));
+    if (k == 0 && previous == 0) continue;
+    ++counts[previous * 27 + k];
+    previous = k;
   }
+  if (previous != 0) ++counts[previous * 27];
   std::vector<long> costs(model::kLanguageCount, 0);
   for (unsigned language = 0; language < model::kLanguageCount; ++language) {
     const std::uint16_t* pairs = model::kAsciiPairs[language];
@@ -203,16 +271,23 @@ struct Profile {
   long undecodable = 0;
 };
 
+// Each key with how often it comes, in the order first seen: counted in a
+// table, for a sort of a song's thousands of pairs cost more than all else.
 template <typename Key>
-std::vector<std::pair<Key, long>> Counted(std::vector<Key> keys) {
-  std::sort(keys.begin(), keys.end());
+std::vector<std::pair<Key, long>> Counted(const std::vector<Key>& keys) {
+  unsigned bits = 4;
+  while ((std::size_t{1} << bits) < 2 * keys.size()) ++bits;
+  std::vector<std::uint32_t> slots(std::size_t{1} << bits, 0);  // 1 + the key's place in `counted`
+  const std::size_t mask = slots.size() - 1;
   std::vector<std::pair<Key, long>> counted;
   for (const Key k : keys) {
-    if (!counted.empty() && counted.back().first == k) {
-      ++counted.back().second;
-    } else {
-      counted.emplace_back(k, 1);
+    std::size_t slot = static_cast<std::size_t>((static_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15u) >> (64 - bits));
+    while (slots[slot] != 0 && counted[slots[slot] - 1].first != k) slot = (slot + 1) & mask;
+    if (slots[slot] == 0) {
+      counted.emplace_back(k, 0);
+      slots[slot] = static_cast<std::uint32_t>(counted.size());
     }
+    ++counted[slots[slot] - 1].second;
   }
   return counted;
 }
@@ -232,8 +307,8 @@ Profile ProfileOf(const std::u32string& text) {
       pairs.push_back(static_cast<std::uint64_t>(a) << 32 | b);
     }
   }
-  profile.characters = Counted(std::move(characters));
-  profile.pairs = Counted(std::move(pairs));
+  profile.characters = Counted(characters);
+  profile.pairs = Counted(pairs);
   return profile;
 }
 
@@ -248,14 +323,11 @@ bool Near(long cost, long best) { return cost <= best + std::max(200L, best / 8)
 // cost in the language, and the characters beyond ASCII with their
 // neighbours, which are all that the encodings of one script read
 // differently.
-long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
-  const Profile profile = ProfileOf(text);
+long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
+  std::vector<long> costs = asciiCosts;
+  for (const auto& [c, n] : profile.characters) AddCharacterCosts(c, n, costs);
   std::vector<std::pair<long, unsigned>> alone;
-  for (unsigned language = 0; language < model::kLanguageCount; ++language) {
-    long cost = asciiCosts[language];
-    for (const auto& [c, n] : profile.characters) cost += n * CharacterCost(language, c);
-    alone.emplace_back(cost, language);
-  }
+  for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
   std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
   long best = std::numeric_limits<long>::max();
@@ -271,11 +343,87 @@ long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
   return best;
 }
 
-// The statistics look at this much of the words at most, libuchardet at an
-// eighth of it: a bound on the time a song of megabytes takes. Less loses
-// songs whose telling letters come late (2 KiB lost 2 of the 336 labelled
-// songs).
+long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
+  return ProfileCost(ProfileOf(text), asciiCosts);
+}
+
+// A sample as Folded() has it in any reading in which each byte is one
+// character: the ASCII is the same in all of them, so the bytes beyond it,
+// alone and with their neighbours, are counted once for every reading.
+struct ByteProfile {
+  std::array<long, 128> beyond{};                   // each byte 80 to FF
+  std::vector<std::pair<std::uint64_t, long>> pairs;  // neighbours, one beyond ASCII: first << 8 | second
+};
+
+ByteProfile ByteProfileOf(std::string_view sample) {
+  std::vector<std::uint64_t> pairs;
+  ByteProfile profile;
+  unsigned previous = ' ';
+  const auto put = [&](unsigned b) {
+    if (b >= 0x80) ++profile.beyond[b - 0x80];
+    if (b >= 0x80 || previous >= 0x80) pairs.push_back(previous << 8 | b);
+    previous = b;
+  };
+  for (const char c : sample) {
+    const unsigned b = static_cast<unsigned char>(c);
+    const unsigned small = b | 0x20u;
+    if (b >= 0x80 || (small >= 'a' && small <= 'z')) {
+      put(b >= 0x80 ? b : small);
+    } else if (previous != ' ') {
+      put(' ');
+    }
+  }
+  put(' ');
+  profile.pairs = Counted(pairs);
+  return profile;
+}
+
+// The folded character of each byte beyond ASCII, where each byte of the
+// sample is one character in the encoding; U+FFFD for what is undecodable.
+using ByteFolding = std::array<char32_t, 128>;
+
+std::optional<ByteFolding> FoldingOf(Encoding encoding, const std::array<long, 128>& beyond) {
+  const std::optional<std::array<char32_t, 128>> characters = ByteCharacters(encoding);
+  if (!characters) return std::nullopt;
+  ByteFolding folding;
+  for (std::size_t i = 0; i < folding.size(); ++i) {
+    const char32_t c = (*characters)[i];
+    // A tone mark may compose with the letter before it (Windows-1258).
+    if (c >= 0x300 && c <= 0x36F && beyond[i] > 0) return std::nullopt;
+    folding[i] = IsBad(c) ? 0xFFFD : Fold(c);
+  }
+  return folding;
+}
+
+// ProfileOf() of the sample's reading, from its bytes' profile; its pairs
+// left out unless asked for.
+Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding, bool withPairs) {
+  const auto folded = [&](std::uint64_t b) { return b >= 0x80 ? folding[b - 0x80] : static_cast<char32_t>(b); };
+  Profile profile;
+  for (unsigned b = 0; b < 128; ++b) {
+    if (bytes.beyond[b] == 0) continue;
+    if (folding[b] == 0xFFFD) {
+      profile.undecodable += bytes.beyond[b];
+    } else {
+      profile.characters.emplace_back(folding[b], bytes.beyond[b]);
+    }
+  }
+  if (!withPairs) return profile;
+  for (const auto& [key, n] : bytes.pairs) {
+    const char32_t a = folded(key >> 8), b = folded(key & 0xFF);
+    if (a != 0xFFFD && b != 0xFFFD) profile.pairs.emplace_back(static_cast<std::uint64_t>(a) << 32 | b, n);
+  }
+  return profile;
+}
+
+// The statistics look at this much of the words at most: a bound on the
+// time a song of megabytes takes. Less loses songs whose telling letters
+// come late (2 KiB lost 2 of the 336 labelled songs).
 constexpr std::size_t kStatisticsSample = 16 * 1024;
+// libuchardet names only the script, which its first bytes show as well as
+// more of them (512 gave every labelled song's answer that 2 KiB gave) at a
+// quarter of its time, most of a song's.
+constexpr std::size_t kDetectorSample = 512;
 
 std::string_view Head(std::string_view sample, std::size_t size = kStatisticsSample) {
   if (sample.size() <= size) return sample;
@@ -292,49 +440,22 @@ constexpr long kRankCost = 4;
 // What a reading's characters alone cost at the best of the languages: a
 // first look, cheaper than the pairs, to leave out the readings that are
 // far from words.
-// `byteCounts`: how often each byte comes in the words; every candidate of
-// the statistics is a single-byte encoding, so a byte is a character, but
-// in Windows-1258, whose tone marks compose with the letter before them:
-// that one reads `sample`.
-long CharactersCost(Encoding encoding, const std::array<long, 256>& byteCounts, std::string_view sample,
-                    const std::vector<long>& asciiCosts) {
-  std::vector<std::pair<char32_t, long>> counted;
-  if (encoding == Encoding::kWindows1258) {
-    std::vector<char32_t> beyond;
-    for (const char32_t c : CodePoints(encoding, sample)) {
-      if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
-    }
-    counted = Counted(std::move(beyond));
-  }
-  for (unsigned b = 0x80; b < 0x100 && encoding != Encoding::kWindows1258; ++b) {
-    if (byteCounts[b] == 0) continue;
-    const std::u32string c = CodePoints(encoding, std::string(1, static_cast<char>(b)));
-    const char32_t folded = IsBad(c[0]) ? 0xFFFD : Fold(c[0]);
-    const auto at = std::find_if(counted.begin(), counted.end(), [&](const auto& e) { return e.first == folded; });
-    if (at != counted.end()) {
-      at->second += byteCounts[b];
-    } else {
-      counted.emplace_back(folded, byteCounts[b]);
-    }
-  }
-  long best = std::numeric_limits<long>::max();
-  for (unsigned language = 0; language < model::kLanguageCount; ++language) {
-    long cost = asciiCosts[language];
-    for (const auto& [c, n] : counted) cost += n * (c == 0xFFFD ? kUndecodable : CharacterCost(language, c));
-    best = std::min(best, cost);
-  }
-  return best;
+long CharactersCost(const Profile& profile, const std::vector<long>& asciiCosts) {
+  std::vector<long> costs = asciiCosts;
+  for (const auto& [c, n] : profile.characters) AddCharacterCosts(c, n, costs);
+  AddCharacterCosts(0xFFFD, profile.undecodable, costs);
+  return *std::min_element(costs.begin(), costs.end());
 }
 
-// A capital after a small letter comes in names made of words ("iPhone",
-// "McCartney"), hardly ever beside a letter beyond ASCII; but a reading in
-// the wrong encoding of a script mixes them in every word ("яАНИ" for
-// "Сбой", KOI8-R for Windows-1251's bytes), and other scripts' letters read
-// as Cyrillic or Greek ones come out as both ("ЎаЎ" for Thai "กเก"). Among
-// few letters, a capital after a capital costs too: KOI8-R's small letters
-// are Windows-1253's capitals, and "мама" is likelier than "ΝΑΝΑ" (a song
-// all in capitals is read as well past a word or two, where the letters
-// decide).
+// Among few letters, case says what the letters cannot. A capital after a
+// small letter comes in names made of words ("iPhone", "McCartney"),
+// hardly ever beside a letter beyond ASCII; but a reading in the wrong
+// encoding of a script mixes them in every word ("яАНИ" for "Сбой", KOI8-R
+// for Windows-1251's bytes), and other scripts' letters read as Cyrillic or
+// Greek ones come out as both ("ЎаЎ" for Thai "กเก"). A capital after a
+// capital costs a little: KOI8-R's small letters are Windows-1253's
+// capitals, and "мама" is likelier than "ΝΑΝΑ" (a song all in capitals is
+// read as well past a word or two, where the letters decide).
 constexpr long kCapitalAfterSmall = 40;
 constexpr long kCapitalAfterCapital = 8;
 
@@ -350,12 +471,12 @@ bool IsSmall(char32_t c) {
   return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? c % 2 == 0 : false;
 }
 
-long CaseCost(const std::u32string& text, bool few) {
+long CaseCost(const std::u32string& text) {
   long cost = 0;
   for (std::size_t i = 1; i < text.size(); ++i) {
     if ((text[i - 1] < 0x80 && text[i] < 0x80) || !IsCapital(text[i])) continue;
     if (IsSmall(text[i - 1])) cost += kCapitalAfterSmall;
-    if (few && IsCapital(text[i - 1])) cost += kCapitalAfterCapital;
+    if (IsCapital(text[i - 1])) cost += kCapitalAfterCapital;
   }
   return cost;
 }
@@ -364,26 +485,38 @@ long CaseCost(const std::u32string& text, bool few) {
 // characters alone, near the likeliest as the languages are.
 constexpr std::size_t kReadingsWeighed = 4;
 
-// `prior`: what each candidate costs before the words are read, by how
-// likely its script and its place among its script's encodings make it.
-// `few`: few letters beyond ASCII, where every reading near the likeliest is
-// weighed, cheaply.
+// `prior`: what each candidate costs before the words are read, by its place
+// among its script's encodings. `few`: few letters beyond ASCII, where every
+// reading near the likeliest is weighed, cheaply, and their case too.
 Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sample,
                       const std::function<long(Encoding)>& prior, bool few) {
-  const std::size_t weighedAtMost = few ? candidates.size() : kReadingsWeighed;
   sample = Head(sample);
+  const std::size_t weighedAtMost = few ? candidates.size() : kReadingsWeighed;
   const std::vector<long> ascii = AsciiCosts(sample);
+  const ByteProfile bytes = ByteProfileOf(sample);
   struct Reading {
     long cost;
     std::size_t rank;
     Encoding encoding;
+    Profile profile;  // its characters alone
+    std::optional<ByteFolding> folding;
   };
   std::vector<Reading> readings;
-  std::array<long, 256> byteCounts{};
-  for (const char c : sample) ++byteCounts[static_cast<unsigned char>(c)];
   for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
-    readings.push_back({CharactersCost(candidates[rank], byteCounts, sample, ascii) + prior(candidates[rank]), rank,
-                        candidates[rank]});
+    // Its pairs are counted only if it comes near.
+    const std::optional<ByteFolding> folding = FoldingOf(candidates[rank], bytes.beyond);
+    Profile profile;
+    if (folding) {
+      profile = ProfileOf(bytes, *folding, false);
+    } else {
+      std::vector<char32_t> beyond;
+      for (const char32_t c : CodePoints(candidates[rank], sample)) {
+        if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
+      }
+      profile.characters = Counted(beyond);
+    }
+    readings.push_back({CharactersCost(profile, ascii) + prior(candidates[rank]), rank, candidates[rank],
+                        std::move(profile), folding});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);
@@ -395,22 +528,22 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   // One reading far ahead on its characters alone: its pairs change nothing.
   if (readings.size() == 1) return readings.front().encoding;
   for (Reading& r : readings) {
-    const std::u32string text = CodePoints(r.encoding, sample);
-    r.cost = TextCost(text, ascii) + CaseCost(text, few) + prior(r.encoding);
+    r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(CodePoints(r.encoding, sample));
+    r.cost = ProfileCost(r.profile, ascii) + prior(r.encoding) + (few ? CaseCost(CodePoints(r.encoding, sample)) : 0);
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }
 
 // What the characters beyond ASCII of an East Asian reading cost, each, in
 // the likeliest of its languages.
-long EastAsianCost(Encoding encoding, std::string_view sample) {
+long EastAsianCost(const std::u32string& text) {
   std::vector<char32_t> beyond;
-  for (const char32_t c : CodePoints(encoding, Head(sample))) {
+  for (const char32_t c : text) {
     if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : c);
   }
   if (beyond.empty()) return 0;
   const long count = static_cast<long>(beyond.size());
-  const auto counted = Counted(std::move(beyond));
+  const auto counted = Counted(beyond);
   long best = std::numeric_limits<long>::max();
   for (unsigned language = model::kLanguageCount; language < model::kLanguageCount + model::kEastAsianCount;
        ++language) {
@@ -421,10 +554,22 @@ long EastAsianCost(Encoding encoding, std::string_view sample) {
   return best;
 }
 
+long EastAsianCost(Encoding encoding, std::string_view sample) { return EastAsianCost(CodePoints(encoding, Head(sample))); }
+
+// An East Asian reading of the words: how many undecodable sequences it
+// holds, what its characters beyond ASCII cost, each, and the code points
+// of the head of the words the cost was found on.
+struct EastAsianReading {
+  Encoding encoding;
+  std::size_t undecodable;
+  long cost;
+  std::u32string text;
+};
+
 // East Asian encodings are told apart by which reads the bytes whole, then
 // by which reads them as the characters of its language; on a tie, the one
 // libuchardet named, then its script's.
-Encoding ByDecoding(std::string_view answer, Script named, std::string_view sample) {
+EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_view sample) {
   std::vector<Encoding> order;
   if (answer == "BIG5" || answer == "EUC-TW") order.push_back(Encoding::kBig5);
   if (answer == "EUC-JP") order.push_back(Encoding::kEucJp);
@@ -434,18 +579,22 @@ Encoding ByDecoding(std::string_view answer, Script named, std::string_view samp
   for (const Encoding e : kEastAsian) {
     if (std::find(order.begin(), order.end(), e) == order.end()) order.push_back(e);
   }
-  Encoding best = order.front();
-  std::size_t fewest = std::numeric_limits<std::size_t>::max();
-  long lowest = std::numeric_limits<long>::max();
+  EastAsianReading best{order.front(), std::numeric_limits<std::size_t>::max(), std::numeric_limits<long>::max(), {}};
+  const std::string_view head = Head(sample);
   for (const Encoding e : order) {
-    const std::size_t bad = CountUndecodable(e, sample);
-    if (bad > fewest) continue;
-    const long cost = EastAsianCost(e, sample);
-    if (bad < fewest || cost < lowest) {
-      fewest = bad;
-      lowest = cost;
-      best = e;
+    // One pass where the head is all of the words; it stops once the
+    // reading is worse than the best.
+    std::size_t bad = 0;
+    std::u32string text;
+    if (head.size() == sample.size()) {
+      text = CodePointsOf(e, sample, best.undecodable, bad);
+    } else {
+      bad = CountUndecodable(e, sample, best.undecodable);
     }
+    if (bad > best.undecodable) continue;
+    if (head.size() != sample.size()) text = CodePoints(e, head);
+    const long cost = EastAsianCost(text);
+    if (bad < best.undecodable || cost < best.cost) best = {e, bad, cost, std::move(text)};
   }
   return best;
 }
@@ -478,7 +627,7 @@ std::vector<std::pair<std::uint64_t, long>> PairsOf(const std::u32string& folded
   std::vector<std::uint64_t> pairs;
   pairs.reserve(folded.size());
   for (std::size_t i = 1; i < folded.size(); ++i) pairs.push_back(static_cast<std::uint64_t>(folded[i - 1]) << 32 | folded[i]);
-  return Counted(std::move(pairs));
+  return Counted(pairs);
 }
 
 struct Chain {
@@ -492,18 +641,15 @@ Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
   sample = Head(sample, kChainSample);
   const std::u32string text = CodePoints(encoding, sample);
   const std::vector<long> ascii = AsciiCosts(sample);
-  const Profile profile = ProfileOf(text);
+  std::vector<long> costs = ascii;
+  for (const auto& [c, n] : ProfileOf(text).characters) AddCharacterCosts(c, n, costs);
   std::vector<std::pair<long, unsigned>> alone;
-  for (unsigned language = 0; language < model::kLanguageCount; ++language) {
-    long cost = ascii[language];
-    for (const auto& [c, n] : profile.characters) cost += n * CharacterCost(language, c);
-    alone.emplace_back(cost, language);
-  }
+  for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
   std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
   const auto pairs = PairsOf(Folded(text));
   Chain best{std::numeric_limits<long>::max(), 0};
-  const long cases = CaseCost(text, few);
+  const long cases = few ? CaseCost(text) : 0;
   for (std::size_t k = 0; k < weighed; ++k) {
     const unsigned language = alone[k].second;
     long cost = cases;
@@ -651,13 +797,13 @@ std::optional<Encoding> ByteOrderMark(std::string_view sample) {
 Detection Detect(std::string_view sample) {
   if (const std::optional<Encoding> marked = ByteOrderMark(sample)) return {*marked, false};
   if (IsValidUtf8(sample)) return {Encoding::kUtf8, false};
-  const std::string_view answer = UchardetAnswer(Head(sample, kStatisticsSample / 8));
+  const std::string_view answer = UchardetAnswer(Head(sample, kDetectorSample));
   Script script = Script::kUnicode;  // none named: every single-byte encoding is a candidate
   for (const Answer& known : kAnswers) {
     if (known.name == answer) script = known.script;
   }
   const bool few = FewLetters(sample);
-  if (IsEastAsian(script) && !few) return {Narrowest(ByDecoding(answer, script, sample), sample), true};
+  if (IsEastAsian(script) && !few) return {Narrowest(ByDecoding(answer, script, sample).encoding, sample), true};
   // The statistics read the words as they are sung: a syllable's event ends
   // no word, the blank that does is in the event.
   std::string sung(sample);
@@ -667,9 +813,9 @@ Detection Detect(std::string_view sample) {
   // answer, and short single-byte words into an East Asian one: the East
   // Asian reading wins where its words are likelier, on the same scale.
   const bool holdsWhole = std::any_of(std::begin(kEastAsian), std::end(kEastAsian),
-                                     [&](Encoding e) { return CountUndecodable(e, sample) == 0; });
+                                     [&](Encoding e) { return DecodesWhole(e, sample); });
   if (holdsWhole || IsEastAsian(script)) {
-    const Encoding eastAsian = ByDecoding(answer, IsEastAsian(script) ? script : Script::kJapanese, sample);
+    const Encoding eastAsian = ByDecoding(answer, IsEastAsian(script) ? script : Script::kJapanese, sample).encoding;
     const Chain chain = SingleByteChain(single, sung, few);
     if (EastAsianChain(eastAsian, sung, chain.language) < chain.cost) return {Narrowest(eastAsian, sample), true};
   }

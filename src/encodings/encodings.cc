@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "encodings/tables.h"
@@ -303,7 +306,8 @@ char32_t Composed(char32_t letter, char32_t mark) {
   return found->composed;
 }
 
-// Calls `each(codePoint, undecodable)` for every code of `bytes`.
+// Calls `each(codePoint, undecodable)` for every code of `bytes`, until it
+// returns false if it returns a bool.
 template <typename Each>
 void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
   // A byte-order mark at the start says which UTF-16 it is.
@@ -315,6 +319,20 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
       encoding = Encoding::kUtf16Be;
       bytes.remove_prefix(2);
     }
+  }
+  if (const tables::HighHalf* high = SingleByteTable(encoding); high != nullptr && encoding != Encoding::kWindows1258) {
+    // The table found once, not for each byte: most songs' words go this way.
+    for (const char byte : bytes) {
+      const auto b = static_cast<std::uint8_t>(byte);
+      const char32_t c = b < 0x80 ? b : (*high)[b - 0x80];
+      const bool bad = c == 0 && b >= 0x80;
+      if constexpr (std::is_same_v<decltype(each(c, bad)), bool>) {
+        if (!each(bad ? kReplacement : c, bad)) return;
+      } else {
+        each(bad ? kReplacement : c, bad);
+      }
+    }
+    return;
   }
   while (!bytes.empty()) {
     Code code = NextCode(encoding, bytes);
@@ -329,7 +347,11 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
         code.length += mark.length;
       }
     }
-    each(code.codePoint, bad);
+    if constexpr (std::is_same_v<decltype(each(code.codePoint, bad)), bool>) {
+      if (!each(code.codePoint, bad)) return;
+    } else {
+      each(code.codePoint, bad);
+    }
     bytes.remove_prefix(code.length);
   }
 }
@@ -387,19 +409,104 @@ void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out) {
   ForEachCode(encoding, bytes, [&](char32_t c, bool) { AppendCodePoint(c, out); });
 }
 
-std::size_t CountUndecodable(Encoding encoding, std::string_view bytes) {
+std::size_t CountUndecodable(Encoding encoding, std::string_view bytes, std::size_t enough) {
   std::size_t count = 0;
-  ForEachCode(encoding, bytes, [&](char32_t, bool bad) { count += bad ? 1 : 0; });
+  ForEachCode(encoding, bytes, [&](char32_t, bool bad) {
+    count += bad ? 1 : 0;
+    return count <= enough;
+  });
   return count;
 }
 
-bool IsValidUtf8(std::string_view text) { return CountUndecodable(Encoding::kUtf8, text) == 0; }
+bool DecodesWhole(Encoding encoding, std::string_view bytes) {
+  bool whole = true;
+  ForEachCode(encoding, bytes, [&](char32_t, bool bad) { return whole = !bad; });
+  return whole;
+}
+
+std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding) {
+  const tables::HighHalf* high = SingleByteTable(encoding);
+  if (high == nullptr) return std::nullopt;
+  std::array<char32_t, 128> characters;
+  for (std::size_t i = 0; i < characters.size(); ++i) characters[i] = (*high)[i] == 0 ? kReplacement : (*high)[i];
+  return characters;
+}
+
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  ForEachCode(encoding, bytes, [&](char32_t c, bool) { out.push_back(c); });
+  return out;
+}
+
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size_t enough,
+                            std::size_t& undecodable) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  undecodable = 0;
+  ForEachCode(encoding, bytes, [&](char32_t c, bool bad) {
+    out.push_back(c);
+    undecodable += bad ? 1 : 0;
+    return undecodable <= enough;
+  });
+  return out;
+}
+
+bool IsValidUtf8(std::string_view text) { return DecodesWhole(Encoding::kUtf8, text); }
 
 bool IsLeftOut(char32_t c) { return text::IsLeftOut(c); }
 
+namespace {
+
+// A byte's clean form in a single-byte encoding: its UTF-8, or nothing for
+// what clean words leave out.
+struct CleanForm {
+  char bytes[3];
+  std::uint8_t length;
+};
+using CleanForms = std::array<CleanForm, 256>;
+
+// The clean forms of every byte of a single-byte encoding other than
+// Windows-1258, made once, when its words first come: words are decoded
+// event by event, too short to make them each time.
+const CleanForms* CleanFormsOf(Encoding encoding) {
+  const tables::HighHalf* high = SingleByteTable(encoding);
+  if (high == nullptr || encoding == Encoding::kWindows1258) return nullptr;
+  static_assert(static_cast<std::size_t>(Encoding::kCp949) < 64, "one place per encoding");
+  static std::array<std::once_flag, 64> made;
+  static std::array<CleanForms, 64> forms;
+  const auto at = static_cast<std::size_t>(encoding);
+  std::call_once(made[at], [&] {
+    for (unsigned b = 0; b < 256; ++b) {
+      std::string form;
+      const char32_t c = b < 0x80 ? b : (*high)[b - 0x80] == 0 ? kReplacement : (*high)[b - 0x80];
+      if (c == '\t') {
+        form = " ";
+      } else if (!IsLeftOut(c)) {
+        AppendCodePoint(c, form);
+      }
+      CleanForm& f = forms[at][b];
+      f.length = static_cast<std::uint8_t>(form.size());
+      std::copy(form.begin(), form.end(), f.bytes);
+    }
+  });
+  return &forms[at];
+}
+
+}  // namespace
+
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out) {
+  if (const CleanForms* forms = CleanFormsOf(encoding)) {
+    for (const char byte : bytes) {
+      const CleanForm& f = (*forms)[static_cast<std::uint8_t>(byte)];
+      out.append(f.bytes, f.length);
+    }
+    return;
+  }
   ForEachCode(encoding, bytes, [&](char32_t c, bool) {
-    if (c == '\t') {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else if (c == '\t') {
       out.push_back(' ');
     } else if (!IsLeftOut(c)) {
       AppendCodePoint(c, out);

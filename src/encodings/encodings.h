@@ -2,7 +2,9 @@
 // and their conversion to clean UTF-8. Pure: no I/O, the same on every host.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,8 +88,28 @@ void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out);
 // The same as clean words (AppendCleanUtf8's rules), in one pass.
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out);
 
-// How many undecodable sequences `bytes` holds in `encoding`.
-std::size_t CountUndecodable(Encoding encoding, std::string_view bytes);
+// How many undecodable sequences `bytes` holds in `encoding`, counted up to
+// one past `enough` at most.
+std::size_t CountUndecodable(Encoding encoding, std::string_view bytes,
+                             std::size_t enough = static_cast<std::size_t>(-1));
+
+// Whether `bytes` holds no undecodable sequence in `encoding`: the first
+// one ends the look.
+bool DecodesWhole(Encoding encoding, std::string_view bytes);
+
+// Each code of `bytes` in `encoding` as its code point, an undecodable one
+// as U+FFFD.
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes);
+// The same, and how many were undecodable, counted as CountUndecodable does:
+// it stops once more than `enough` are.
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size_t enough,
+                            std::size_t& undecodable);
+
+// For a single-byte encoding: the characters of the bytes 80 to FF, each
+// alone (U+FFFD where it has none). Windows-1258 composes a letter with a
+// tone mark (U+0300 to U+036F) after it; the others read a byte as one
+// character whatever its neighbours.
+std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding);
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view text);

@@ -19,6 +19,16 @@ std::size_t Utf8SequenceAt(std::string_view bytes) {
 // lines for the word sources' rules.
 void AppendKeepingLineEnds(Encoding encoding, std::string_view bytes, std::string& out) {
   if (bytes.find_first_of("\r\n") == std::string_view::npos) return DecodeClean(encoding, bytes, out);
+  if (encoding != Encoding::kUtf16Le && encoding != Encoding::kUtf16Be) {
+    // No character of the others holds a CR or LF byte: the bytes are cut
+    // at them as the characters would be.
+    for (std::size_t end; (end = bytes.find_first_of("\r\n")) != std::string_view::npos;) {
+      DecodeClean(encoding, bytes.substr(0, end), out);
+      out += bytes[end];
+      bytes.remove_prefix(end + 1);
+    }
+    return DecodeClean(encoding, bytes, out);
+  }
   std::string decoded;
   DecodeAppend(encoding, bytes, decoded);
   std::string_view text = decoded;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace verslab::text {
@@ -19,8 +20,10 @@ bool IsLeftOut(char32_t c) {
       {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
   }};
   if (c >= 0xE0000 && c <= 0xE007F) return true;  // tag characters
-  return std::any_of(kLeftOut.begin(), kLeftOut.end(),
-                     [c](const auto& range) { return c >= range.first && c <= range.second; });
+  // The ranges are in order: the last that starts at or before `c`.
+  const auto after = std::upper_bound(kLeftOut.begin(), kLeftOut.end(), c,
+                                      [](char32_t v, const auto& range) { return v < range.first; });
+  return after != kLeftOut.begin() && c <= std::prev(after)->second;
 }
 
 }  // namespace verslab::text

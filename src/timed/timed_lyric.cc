@@ -10,7 +10,6 @@
 #include "timed/smf_decoder.h"
 #include "timed/tags.h"
 #include "timed/tempo_map.h"
-#include "timed/text_encoding.h"
 #include "timed/word_lines.h"
 #include "timed/word_sources.h"
 

@@ -4,8 +4,6 @@
 // never taken for one.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,46 +22,12 @@ class WordDecoder {
   virtual bool Detected() const = 0;
 };
 
-// A conversion of non-UTF-8 words to UTF-8 (iconv, MultiByteToWideChar, a
-// built-in table...).
-class Transcoder {
- public:
-  virtual ~Transcoder() = default;
-  // Appends the UTF-8 form of `bytes` to `out`; undecodable bytes as U+FFFD.
-  virtual void ToUtf8(std::string_view bytes, std::string& out) = 0;
-};
+// Appends `text` as clean words: each ill-formed start U+FFFD (as a browser
+// shows it), what words never hold (text::IsLeftOut) left out, a tab a blank.
+void AppendCleanUtf8(std::string_view text, std::string& out);
 
-// The built-in single-byte tables: "windows-1252", "windows-1251",
-// "iso-8859-1" (any case, and the aliases cp1252, cp1251, latin1); null for
-// other names.
-std::unique_ptr<Transcoder> BuiltInTranscoder(std::string_view encodingName);
-
-// Words that are UTF-8 kept as they are; others through the converter that
-// `choose` gives for the sample (none: U+FFFD for each byte that is not
-// UTF-8). A bridge to the hosts' converters.
-class TranscodingWordDecoder final : public WordDecoder {
- public:
-  struct Choice {
-    std::unique_ptr<Transcoder> transcoder;
-    std::string name;
-    bool detected = false;
-  };
-  using Chooser = std::function<Choice(std::string_view sample)>;
-  explicit TranscodingWordDecoder(Chooser choose) : choose_(std::move(choose)) {}
-
-  void Decide(std::string_view sample) override;
-  void Decode(std::string_view bytes, std::string& out) override;
-  std::string_view Name() const override { return name_; }
-  bool Detected() const override { return detected_; }
-
- private:
-  Chooser choose_;
-  std::unique_ptr<Transcoder> transcoder_;
-  std::string name_ = "UTF-8";
-  bool detected_ = false;
-};
-
-// UTF-8 alone: every byte that is not, U+FFFD.
+// UTF-8 alone, read as the engine's decoder reads words in UTF-8: the
+// engine's own tests and whatever needs no detector.
 class Utf8WordDecoder final : public WordDecoder {
  public:
   void Decide(std::string_view) override {}

@@ -96,6 +96,11 @@ constexpr Sample kSamples[] = {
     {"windows-1256", "\xDF\xCA\xC7\xC8", "كتاب"},
     {"TIS-620", "\xC3\xD1\xA1", "รัก"},
     {"KOI8-U", "\xD0\xCF\n\xD4\xA6\xCB \xC4\xC1\n\xCE\xC9\xC8", "по\nтік да\nних"},
+    // A word's syllables an event each, its letters' case at odds in the
+    // wrong reading ("ЗдКем", "ΓγΛι").
+    {"windows-1256", "\xC7\xE4\xCA\xE5\n\xEC", "انته\nى"},
+    {"windows-874", "\xC3\xE3\n\xCB\xE9\r", "รใ\nห้\r"},
+    {"windows-1252", "prov\n\xEA\r", "prov\nê\r"},
     {"EUC-JP", "\xB2\xC4\xC7\xBD\xC0\xAD\xA4\xAC\xA4\xA2\xA4\xEA\xA4\xDE\xA4\xB9\xA1\xA3\xC7\xBD\xCE\xCF", "可能性があります。能力"},
 };
 
@@ -154,6 +159,27 @@ TEST(Decoding, Utf16FollowsItsByteOrderMark) {
       {Encoding::kUtf16Le, std::string_view("\x00\xDC", 2), "\xEF\xBF\xBD"},  // a lone trail surrogate
   };
   for (const auto& c : kCases) EXPECT_EQ(Decoded(c.encoding, c.bytes), c.words);
+}
+
+// The statistics count a sample's bytes once for all single-byte readings:
+// that holds only while each byte beyond ASCII is one character beyond
+// ASCII, the same as the decoder gives.
+TEST(Decoding, EveryByteBeyondAsciiOfASingleByteEncodingIsOneCharacterBeyondIt) {
+  std::size_t oneByte = 0;
+  for (const EncodingInfo& info : AllEncodings()) {
+    const auto characters = ByteCharacters(info.encoding);
+    if (!characters) continue;
+    ++oneByte;
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+      const char byte = static_cast<char>(b);
+      const std::u32string read = CodePointsOf(info.encoding, std::string_view(&byte, 1));
+      ASSERT_EQ(read.size(), 1u) << info.name << " " << b;
+      EXPECT_EQ((*characters)[b - 0x80], read[0]) << info.name << " " << b;
+      EXPECT_GE(read[0], 0x80u) << info.name << " " << b;
+    }
+  }
+  EXPECT_EQ(ByteCharacters(Encoding::kShiftJis), std::nullopt);
+  EXPECT_EQ(oneByte, 23u);
 }
 
 TEST(CleanWords, ControlsAndFormatCharactersAreLeftOutAndTheJoinersKept) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
@@ -34,9 +35,7 @@ Bytes Song() {
 std::string Rendered(Format format, formats::RenderOptions options = {}) {
   timed::TimedLyricReader reader;
   reader.Feed(Song());
-  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
-    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
-  });
+  encodings::EngineWordDecoder words;
   return formats::Render(format, reader.Finish(words), options);
 }
 

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "lrc/messages.h"
 #include "support/fixtures.h"
@@ -56,9 +57,7 @@ ToolResult RunLrc(const fs::path& dir, const std::vector<std::string>& args, Run
 timed::TimedLyric EngineLyric(const Bytes& file) {
   timed::TimedLyricReader reader;
   reader.Feed(file);
-  timed::TranscodingWordDecoder words([](std::string_view) -> timed::TranscodingWordDecoder::Choice {
-    return {timed::BuiltInTranscoder("windows-1252"), "windows-1252", false};
-  });
+  encodings::EngineWordDecoder words;  // detecting, as the command does unless told
   return reader.Finish(words);
 }
 

@@ -2,12 +2,13 @@
 //
 //   timed_dump --stamps FILE       the source, then a line per syllable:
 //                                  line number, track, centiseconds, end
-//                                  centiseconds, hex UTF-8 (Windows-1252 where
-//                                  the words are not UTF-8)
+//                                  centiseconds, hex UTF-8
 //   timed_dump --lrc [--words] [--encoding NAME] FILE    the .lrc text
 //   timed_dump --texts FILE        the decoded text events: track, hex bytes
 //
-// Reads FILE in blocks of 4096 bytes, as a host would.
+// Words that are not UTF-8 are read by the engine's decoder in NAME (any of
+// its labels), Windows-1252 where none is named. Reads FILE in blocks of
+// 4096 bytes, as a host would.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "encodings/encodings.h"
+#include "encodings/word_decoder.h"
 #include "formats/format.h"
 #include "timed/smf_decoder.h"
 #include "timed/timed_lyric.h"
@@ -111,14 +114,12 @@ int main(int argc, char** argv) {
     decoder.Finish();
     return 0;
   }
-  const std::string table(encoding.empty() ? "windows-1252" : encoding);
-  if (verslab::timed::BuiltInTranscoder(table) == nullptr) {
-    std::fprintf(stderr, "timed_dump: no built-in table for %s\n", table.c_str());
+  verslab::encodings::Encoding named = verslab::encodings::Encoding::kWindows1252;
+  if (!encoding.empty() && !verslab::encodings::EncodingNamed(encoding, named)) {
+    std::fprintf(stderr, "timed_dump: no encoding is named %.*s\n", static_cast<int>(encoding.size()), encoding.data());
     return 2;
   }
-  verslab::timed::TranscodingWordDecoder words([&](std::string_view) -> verslab::timed::TranscodingWordDecoder::Choice {
-    return {verslab::timed::BuiltInTranscoder(table), table, false};
-  });
+  verslab::encodings::EngineWordDecoder words(named);
   const verslab::timed::TimedLyric lyric = reader.Finish(words, Stem(name));
   if (lrc) {
     const std::string text = verslab::formats::Render(verslab::formats::Format::kLrc, lyric, options);

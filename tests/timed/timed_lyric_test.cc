@@ -1,4 +1,3 @@
-#include "formats/format.h"
 #include "timed/timed_lyric.h"
 
 #include <gtest/gtest.h>
@@ -328,26 +327,6 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"NothingAfterTheHeadersCountIsRead",
                    Concat({KarFile({Texts({"\\one"}).Chunk()}), Texts({"\\second"}).Chunk()}), {"one@10", "¶@10"}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// From the file's bytes to the .lrc text, words in Windows-1251, each
-// syllable ending with the note it is sung on.
-TEST(Reader, GivesTheLrcOfAFile) {
-  TrackBuilder words;
-  words.Text("\\\xCF\xF0\xE8", 96).Note(60, 48).Text("\xE2\xE5\xF2/", 48).Note(62, 48).Text("\xEC\xE8\xF0", 48).Note(64, 96);
-  const Bytes file = KarFile({Texts({"@TSong", "@T\xC0\xE2\xF2\xEE\xF0"}).Chunk(), words.Chunk()});
-  TimedLyricReader reader;
-  reader.Feed(file);
-  TranscodingWordDecoder windows1251([](std::string_view) -> TranscodingWordDecoder::Choice {
-    return {BuiltInTranscoder("windows-1251"), "windows-1251", false};
-  });
-  const TimedLyric lyric = reader.Finish(windows1251);
-  EXPECT_EQ(lyric.encoding, "windows-1251");
-  EXPECT_EQ(formats::Render(formats::Format::kLrc, lyric, {.words = true}),
-            "[ti:Song]\n[ar:\xD0\x90\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80]\n[length:00:00.40]\n"
-            "[00:00.10]<00:00.10>\xD0\x9F\xD1\x80\xD0\xB8<00:00.20>\xD0\xB2\xD0\xB5\xD1\x82<00:00.25>\n"
-            "[00:00.30]<00:00.30>\xD0\xBC\xD0\xB8\xD1\x80<00:00.40>\n"
-            "[00:00.40]\n");
-}
 
 TEST(Reader, CountsItsStepsAndIsFinishedOnce) {
   const Bytes file = KarFile({Texts({"\\one"}).Chunk()});
