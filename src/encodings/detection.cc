@@ -606,9 +606,11 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
 // statistics of Chinese, Japanese and Korean hold no pairs: each of their
 // characters costs what it costs alone, and an ASCII letter after one as
 // after a blank. What both readings share (the ASCII letters between) then
-// costs both the same. The first 2 KiB say it: a longer song that holds whole
-// as East Asian words is long past doubt.
-constexpr std::size_t kChainSample = 2048;
+// costs both the same. The first 512 bytes say it, as they do the script
+// (every labelled song's answer is the same as on 2 KiB): a song that holds
+// whole as East Asian words that long is past doubt, and KOI8-R's words read
+// whole as Shift_JIS's half-width kana.
+constexpr std::size_t kChainSample = 512;
 
 long AsciiPairCost(unsigned language, char32_t a, char32_t b) {
   const auto index = [](char32_t c) { return c == ' ' ? 0u : static_cast<unsigned>(c - 'a' + 1); };
@@ -661,8 +663,9 @@ Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
   return best;
 }
 
-// The East Asian reading's, its ASCII letters in `language`.
-long EastAsianChain(Encoding encoding, std::string_view sample, unsigned language) {
+// The East Asian reading's, its ASCII letters in `language`; the sum stops
+// once it reaches `bound`, the cost it has to come under.
+long EastAsianChain(Encoding encoding, std::string_view sample, unsigned language, long bound) {
   const auto pairs = PairsOf(Folded(CodePoints(encoding, Head(sample, kChainSample))));
   long best = std::numeric_limits<long>::max();
   for (unsigned eastAsian = model::kLanguageCount; eastAsian < model::kLanguageCount + model::kEastAsianCount;
@@ -675,6 +678,7 @@ long EastAsianChain(Encoding encoding, std::string_view sample, unsigned languag
       } else {
         cost += n * NextCost(language, a >= 0x80 ? U' ' : a, b);
       }
+      if (cost >= bound) break;
     }
     best = std::min(best, cost);
   }
@@ -817,7 +821,7 @@ Detection Detect(std::string_view sample) {
   if (holdsWhole || IsEastAsian(script)) {
     const Encoding eastAsian = ByDecoding(answer, IsEastAsian(script) ? script : Script::kJapanese, sample).encoding;
     const Chain chain = SingleByteChain(single, sung, few);
-    if (EastAsianChain(eastAsian, sung, chain.language) < chain.cost) return {Narrowest(eastAsian, sample), true};
+    if (EastAsianChain(eastAsian, sung, chain.language, chain.cost) < chain.cost) return {Narrowest(eastAsian, sample), true};
   }
   return {single, true};
 }
