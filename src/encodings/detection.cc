@@ -642,8 +642,7 @@ struct Chain {
 Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
   sample = Head(sample, kChainSample);
   const std::u32string text = CodePoints(encoding, sample);
-  const std::vector<long> ascii = AsciiCosts(sample);
-  std::vector<long> costs = ascii;
+  std::vector<long> costs = AsciiCosts(sample);
   for (const auto& [c, n] : ProfileOf(text).characters) AddCharacterCosts(c, n, costs);
   std::vector<std::pair<long, unsigned>> alone;
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
