@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -432,10 +433,6 @@ std::string_view Head(std::string_view sample, std::size_t size = kStatisticsSam
   return sample.substr(0, end);
 }
 
-// The cost, for each character, at which an East Asian reading that holds
-// whole is taken over the detector's single-byte answer.
-constexpr long kEastAsianLikely = 60;
-
 // A small prior by how common the encoding is among its script's, so that
 // a near tie goes to the likelier.
 constexpr long kRankCost = 4;
@@ -450,12 +447,51 @@ long CharactersCost(const Profile& profile, const std::vector<long>& asciiCosts)
   return *std::min_element(costs.begin(), costs.end());
 }
 
+// Among few letters, case says what the letters cannot. A capital after a
+// small letter comes in names made of words ("iPhone", "McCartney"),
+// hardly ever beside a letter beyond ASCII; but a reading in the wrong
+// encoding of a script mixes them in every word ("яАНИ" for "Сбой", KOI8-R
+// for Windows-1251's bytes), and other scripts' letters read as Cyrillic or
+// Greek ones come out as both ("ЎаЎ" for Thai "กเก"). A capital after a
+// capital costs a little: KOI8-R's small letters are Windows-1253's
+// capitals, and "мама" is likelier than "ΝΑΝΑ" (a song all in capitals is
+// read as well past a word or two, where the letters decide).
+constexpr long kCapitalAfterSmall = 40;
+constexpr long kCapitalAfterCapital = 8;
+
+bool IsCapital(char32_t c) { return c < 0x80 ? c >= 'A' && c <= 'Z' : Fold(c) != c; }
+
+bool IsSmall(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z';
+  if ((c >= 0xDF && c <= 0xFF && c != 0xF7) || (c >= 0x3AC && c <= 0x3CE) || (c >= 0x430 && c <= 0x45F)) return true;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x490 && c <= 0x4BF) ||
+      (c >= 0x1EA0 && c <= 0x1EF9)) {
+    return c % 2 == 1;
+  }
+  return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? c % 2 == 0 : false;
+}
+
+long CaseCost(const std::u32string& text) {
+  long cost = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if ((text[i - 1] < 0x80 && text[i] < 0x80) || !IsCapital(text[i])) continue;
+    if (IsSmall(text[i - 1])) cost += kCapitalAfterSmall;
+    if (IsCapital(text[i - 1])) cost += kCapitalAfterCapital;
+  }
+  return cost;
+}
+
 // The readings weighed by their pairs: the likeliest few by their
 // characters alone, near the likeliest as the languages are.
 constexpr std::size_t kReadingsWeighed = 4;
 
-Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sample) {
+// `prior`: what each candidate costs before the words are read, by its place
+// among its script's encodings. `few`: few letters beyond ASCII, where every
+// reading near the likeliest is weighed, cheaply, and their case too.
+Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sample,
+                      const std::function<long(Encoding)>& prior, bool few) {
   sample = Head(sample);
+  const std::size_t weighedAtMost = few ? candidates.size() : kReadingsWeighed;
   const std::vector<long> ascii = AsciiCosts(sample);
   const ByteProfile bytes = ByteProfileOf(sample);
   struct Reading {
@@ -479,12 +515,13 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
       }
       profile.characters = Counted(beyond);
     }
-    readings.push_back({CharactersCost(profile, ascii), rank, candidates[rank], std::move(profile), folding});
+    readings.push_back({CharactersCost(profile, ascii) + prior(candidates[rank]), rank, candidates[rank],
+                        std::move(profile), folding});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);
   std::size_t weighed = 1;
-  while (weighed < std::min(kReadingsWeighed, readings.size()) && Near(readings[weighed].cost, readings[0].cost)) {
+  while (weighed < std::min(weighedAtMost, readings.size()) && Near(readings[weighed].cost, readings[0].cost)) {
     ++weighed;
   }
   readings.resize(weighed);
@@ -492,7 +529,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   if (readings.size() == 1) return readings.front().encoding;
   for (Reading& r : readings) {
     r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(CodePoints(r.encoding, sample));
-    r.cost = ProfileCost(r.profile, ascii) + kRankCost * static_cast<long>(r.rank);
+    r.cost = ProfileCost(r.profile, ascii) + prior(r.encoding) + (few ? CaseCost(CodePoints(r.encoding, sample)) : 0);
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }
@@ -562,31 +599,89 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   return best;
 }
 
-// How many different characters beyond ASCII a reading holds: Latin words
-// whose one letter beyond ASCII comes before an ASCII letter again and again
-// ("epäonnistui") read whole as Shift_JIS or GBK, but as one or two
-// characters, not the many of East Asian words.
-std::size_t DistinctBeyondAscii(const std::u32string& text) {
-  std::vector<char32_t> beyond;
-  for (const char32_t c : text) {
-    if (c >= 0x80) beyond.push_back(c);
-  }
-  return Counted(beyond).size();
-}
-constexpr std::size_t kEastAsianDistinct = 4;
+// An East Asian reading is weighed against the single-byte one as chains:
+// each character's cost given the one before it (a pair's cost less its
+// first character's), so that both are -4 log2 of the same thing, the
+// bytes' likelihood, summed over the words, not taken per character. The
+// statistics of Chinese, Japanese and Korean hold no pairs: each of their
+// characters costs what it costs alone, and an ASCII letter after one as
+// after a blank. What both readings share (the ASCII letters between) then
+// costs both the same. The first 512 bytes say it, as they do the script
+// (every labelled song's answer is the same as on 2 KiB): a song that holds
+// whole as East Asian words that long is past doubt, and KOI8-R's words read
+// whole as Shift_JIS's half-width kana.
+constexpr std::size_t kChainSample = 512;
 
-// Whether some character beyond ASCII of a reading has an ASCII letter
-// beside it. Latin words read as East Asian ones always do: the pair a
-// character is made of holds the letter after the accented one, and the
-// rest of the word lies about it. East Asian words of a short song, between
-// blanks and line ends, do not.
-bool TouchesAsciiLetter(const std::u32string& text) {
-  const auto letter = [](char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] < 0x80) continue;
-    if ((i > 0 && letter(text[i - 1])) || (i + 1 < text.size() && letter(text[i + 1]))) return true;
+long AsciiPairCost(unsigned language, char32_t a, char32_t b) {
+  const auto index = [](char32_t c) { return c == ' ' ? 0u : static_cast<unsigned>(c - 'a' + 1); };
+  return model::kAsciiPairs[language][index(a) * 27 + index(b)];
+}
+
+// The cost of `b` after `a` in a language of letters.
+long NextCost(unsigned language, char32_t a, char32_t b) {
+  if (b == 0xFFFD) return kUndecodable;
+  if (a == 0xFFFD) return CharacterCost(language, b);
+  const long pair = a < 0x80 && b < 0x80 ? AsciiPairCost(language, a, b) : PairCost(language, a, b);
+  return pair - CharacterCost(language, a);
+}
+
+std::vector<std::pair<std::uint64_t, long>> PairsOf(const std::u32string& folded) {
+  std::vector<std::uint64_t> pairs;
+  pairs.reserve(folded.size());
+  for (std::size_t i = 1; i < folded.size(); ++i) pairs.push_back(static_cast<std::uint64_t>(folded[i - 1]) << 32 | folded[i]);
+  return Counted(pairs);
+}
+
+struct Chain {
+  long cost;
+  unsigned language;
+};
+
+// The single-byte reading's chain at the best of the languages likeliest
+// for it by its characters alone.
+Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
+  sample = Head(sample, kChainSample);
+  const std::u32string text = CodePoints(encoding, sample);
+  std::vector<long> costs = AsciiCosts(sample);
+  for (const auto& [c, n] : ProfileOf(text).characters) AddCharacterCosts(c, n, costs);
+  std::vector<std::pair<long, unsigned>> alone;
+  for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
+  const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
+  std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
+  const auto pairs = PairsOf(Folded(text));
+  Chain best{std::numeric_limits<long>::max(), 0};
+  const long cases = few ? CaseCost(text) : 0;
+  for (std::size_t k = 0; k < weighed; ++k) {
+    const unsigned language = alone[k].second;
+    long cost = cases;
+    for (const auto& [key, n] : pairs) {
+      cost += n * NextCost(language, static_cast<char32_t>(key >> 32), static_cast<char32_t>(key & 0xFFFFFFFF));
+    }
+    if (cost < best.cost) best = {cost, language};
   }
-  return false;
+  return best;
+}
+
+// The East Asian reading's, its ASCII letters in `language`; the sum stops
+// once it reaches `bound`, the cost it has to come under.
+long EastAsianChain(Encoding encoding, std::string_view sample, unsigned language, long bound) {
+  const auto pairs = PairsOf(Folded(CodePoints(encoding, Head(sample, kChainSample))));
+  long best = std::numeric_limits<long>::max();
+  for (unsigned eastAsian = model::kLanguageCount; eastAsian < model::kLanguageCount + model::kEastAsianCount;
+       ++eastAsian) {
+    long cost = 0;
+    for (const auto& [key, n] : pairs) {
+      const auto a = static_cast<char32_t>(key >> 32), b = static_cast<char32_t>(key & 0xFFFFFFFF);
+      if (b >= 0x80) {
+        cost += n * (b == 0xFFFD ? kUndecodable : CharacterCost(eastAsian, b));
+      } else {
+        cost += n * NextCost(language, a >= 0x80 ? U' ' : a, b);
+      }
+      if (cost >= bound) break;
+    }
+    best = std::min(best, cost);
+  }
+  return best;
 }
 
 // The name to say for words GB18030 and CP949 read: the narrower standard
@@ -611,6 +706,36 @@ Encoding Narrowest(Encoding encoding, std::string_view sample) {
     }
   }
   return encoding;
+}
+
+// Few letters beyond ASCII (a song of a word or two) mislead libuchardet
+// into another script as often as not (Thai as Latin, Ukrainian as Greek,
+// Russian as Korean): there every single-byte encoding is read, whatever
+// script it named; weighing its script in did worse on the labelled songs
+// of one word or two than leaving it out. Past that many, its script
+// decides, and only its encodings are read.
+constexpr std::size_t kFewLetters = 64;
+
+bool FewLetters(std::string_view sample) {
+  const std::string_view head = Head(sample);
+  return static_cast<std::size_t>(std::count_if(head.begin(), head.end(), [](char c) {
+           return static_cast<unsigned char>(c) >= 0x80;
+         })) < kFewLetters;
+}
+
+std::size_t RankIn(std::span<const Encoding> list, Encoding e) {
+  return static_cast<std::size_t>(std::find(list.begin(), list.end(), e) - list.begin());
+}
+
+Encoding BySingleByte(Script script, std::string_view sample, bool few) {
+  if (few) {
+    return ByStatistics(
+        kSingleByte, sample,
+        [](Encoding e) { return kRankCost * static_cast<long>(RankIn(CandidatesOf(InfoOf(e).script), e)); }, true);
+  }
+  const std::span<const Encoding> candidates = CandidatesOf(script);
+  return ByStatistics(candidates, sample,
+                      [&](Encoding e) { return kRankCost * static_cast<long>(RankIn(candidates, e)); }, false);
 }
 
 class Uchardet {
@@ -680,19 +805,23 @@ Detection Detect(std::string_view sample) {
   for (const Answer& known : kAnswers) {
     if (known.name == answer) script = known.script;
   }
-  if (IsEastAsian(script)) return {Narrowest(ByDecoding(answer, script, sample).encoding, sample), true};
+  const bool few = FewLetters(sample);
+  if (IsEastAsian(script) && !few) return {Narrowest(ByDecoding(answer, script, sample).encoding, sample), true};
+  // The statistics read the words as they are sung: a syllable's event ends
+  // no word, the blank that does is in the event.
+  std::string sung(sample);
+  std::erase(sung, '\n');
+  const Encoding single = BySingleByte(script, sung, few);
   // Short East Asian words can mislead the detector into a single-byte
-  // answer: a reading that holds whole as the characters of a language wins.
+  // answer, and short single-byte words into an East Asian one: the East
+  // Asian reading wins where its words are likelier, on the same scale.
   const bool holdsWhole = std::any_of(std::begin(kEastAsian), std::end(kEastAsian),
                                      [&](Encoding e) { return DecodesWhole(e, sample); });
-  if (holdsWhole) {
-    const EastAsianReading eastAsian = ByDecoding(answer, Script::kJapanese, sample);
-    if (eastAsian.undecodable == 0 && eastAsian.cost <= kEastAsianLikely &&
-        (DistinctBeyondAscii(eastAsian.text) >= kEastAsianDistinct || !TouchesAsciiLetter(eastAsian.text))) {
-      return {Narrowest(eastAsian.encoding, sample), true};
-    }
+  if (holdsWhole || IsEastAsian(script)) {
+    const Encoding eastAsian = ByDecoding(answer, IsEastAsian(script) ? script : Script::kJapanese, sample).encoding;
+    const Chain chain = SingleByteChain(single, sung, few);
+    if (EastAsianChain(eastAsian, sung, chain.language, chain.cost) < chain.cost) return {Narrowest(eastAsian, sample), true};
   }
-  const Encoding single = ByStatistics(CandidatesOf(script), sample);
   return {single, true};
 }
 

@@ -84,6 +84,23 @@ constexpr Sample kSamples[] = {
     {"EUC-KR", "\r\xBB\xE7\xB6\xFB\xC7\xD8 ", "\r사랑해 "},
     {"GBK", "\r\xCE\xD2\xB0\xAE\xC4\xE3 ", "\r我爱你 "},
     {"Big5", "\r\xA7\xDA\xB7R\xA7\x41 ", "\r我愛你 "},
+    // Songs of a word or two, once read as East Asian ones ("мама" as GBK)
+    // or in another script (Greek for the Cyrillic and Arabic, Thai and the
+    // Ukrainian of syllables an event each).
+    {"KOI8-R", "\xCD\xC1\xCD\xC1", "мама"},
+    {"KOI8-R", "\xCD\xCF\xC7\xD5", "могу"},
+    {"KOI8-R", "\xCC\xC0\xC2\xCF\xD7\xD8", "любовь"},
+    {"windows-1251", "\xF1\xE5", "се"},
+    {"windows-1251", "\xD1\xE1\xEE\xE9", "Сбой"},
+    {"windows-1255", "\xF0\xEB\xF9\xEC", "נכשל"},
+    {"windows-1256", "\xDF\xCA\xC7\xC8", "كتاب"},
+    {"TIS-620", "\xC3\xD1\xA1", "รัก"},
+    {"KOI8-U", "\xD0\xCF\n\xD4\xA6\xCB \xC4\xC1\n\xCE\xC9\xC8", "по\nтік да\nних"},
+    // A word's syllables an event each, its letters' case at odds in the
+    // wrong reading ("ЗдКем", "ΓγΛι").
+    {"windows-1256", "\xC7\xE4\xCA\xE5\n\xEC", "انته\nى"},
+    {"windows-874", "\xC3\xE3\n\xCB\xE9\r", "รใ\nห้\r"},
+    {"windows-1252", "prov\n\xEA\r", "prov\nê\r"},
     {"EUC-JP", "\xB2\xC4\xC7\xBD\xC0\xAD\xA4\xAC\xA4\xA2\xA4\xEA\xA4\xDE\xA4\xB9\xA1\xA3\xC7\xBD\xCE\xCF", "可能性があります。能力"},
 };
 

@@ -6,11 +6,17 @@ src/encodings/catalog_text.py), as text events (`\\` and `/` marks) and as
 lyric events (CR ends a line), each beside the words it must give.
 
     make_songs.py DIR [--per-pair N] [--only LANG.ENCODING,...] [--sizes BYTES,...]
+                      [--words N,...]
 
-writes DIR/LANG.ENCODING.K.kar, DIR/LANG.ENCODING.K.txt (the lines of
+--words makes songs of so many words instead, in turn (songs of one word or
+two, where detection has least to go on), each word holding a letter
+beyond ASCII (a song all in ASCII has nothing to detect); words of scripts
+written without blanks are runs of two to four letters, in Thai cut before
+a consonant or a vowel written before one. Writes DIR/LANG.ENCODING.K.kar, DIR/LANG.ENCODING.K.txt (the lines of
 words, UTF-8, NFC) and DIR/LANG.ENCODING.K.raw (the words' bytes alone)."""
 import argparse
 import os
+import string
 import struct
 import sys
 import unicodedata
@@ -24,6 +30,8 @@ SIZES = [200, 5000, 700, 2500, 400, 1500]
 # of stamps), not the encoding's.
 UNSUNG = set("/\\@[]<>{}\r\n\t")
 WIDE = {"ja", "zh_CN", "zh_TW", "ko", "th"}
+# Scripts written without blanks between words.
+UNSPACED = {"ja", "zh_CN", "zh_TW", "th"}
 
 
 def vlq(n):
@@ -87,14 +95,60 @@ def syllables(line, language):
     return pieces
 
 
+def words_of(message, language):
+    """The words of a message that hold a letter beyond ASCII, without the
+    punctuation around them, letters (with their marks, an apostrophe or a
+    hyphen) and nothing else; for scripts written without blanks, runs
+    of two to four of the message's letters, cut where it has none."""
+    if language in UNSPACED:
+        words, word, letters = [], "", 0
+        for i, c in enumerate(message + " "):
+            kind = unicodedata.category(c)[0]
+            # A word ends at what is not a letter, or once it is long enough
+            # before a letter that may begin one: never between a letter and
+            # its marks, nor in Thai before a vowel written after its
+            # consonant or after one written before it.
+            starts = kind == "L" and (language != "th" or (
+                ("\u0e01" <= c <= "\u0e2e" and not "\u0e40" <= message[i - 1:i] <= "\u0e44")
+                or "\u0e40" <= c <= "\u0e44"))
+            if kind == "M" and word or kind == "L" and (letters < 2 + len(words) % 3 or not starts):
+                word += c
+                letters += kind == "L"
+            else:
+                words.append(word)
+                word, letters = (c, 1) if kind == "L" else ("", 0)
+    else:
+        words = [w.strip(string.punctuation + "«»„“”‘’¡¿…–—·") for w in message.split()]
+    def word(w):
+        return (len(w) >= 2 and all(c.isalpha() or unicodedata.category(c)[0] == "M" or c in "'’-" for c in w)
+                and any(ord(c) >= 0x80 and c.isalpha() for c in w))
+    return [w for w in words if word(w)]
+
+
+def words_song(usable, language, encoding, k, count):
+    """Song k of a pair, of `count` words: consecutive words of one message,
+    in one line, the messages taken spread over the pool."""
+    for step in range(len(usable)):
+        words = words_of(usable[(k * 7919 + step * 104729) % len(usable)], language)
+        if len(words) < count:
+            continue
+        start = (k * 31) % (len(words) - count + 1)
+        line = ("" if language in UNSPACED else " ").join(words[start:start + count])
+        if catalog_text.encodable(line, encoding) is not None:
+            return [line]
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dir")
     parser.add_argument("--per-pair", type=int, default=6)
     parser.add_argument("--only", default="")
     parser.add_argument("--sizes", default=",".join(map(str, SIZES)), help="the songs' sizes, in turn")
+    parser.add_argument("--words", default="", help="the songs' numbers of words, in turn, instead of sizes")
     args = parser.parse_args()
     sizes = [int(n) for n in args.sizes.split(",")]
+    counts = [int(n) for n in args.words.split(",")] if args.words else []
     only = set(filter(None, args.only.split(",")))
     os.makedirs(args.dir, exist_ok=True)
     made = 0
@@ -116,6 +170,13 @@ def main():
                 lyric = k % 2 == 1
                 lines, total = [], 0
                 i = (start + k * 7919) % len(usable)
+                if counts:
+                    # Each count as text events and as lyric events in turn.
+                    lyric = (k // len(counts)) % 2 == 1
+                    lines = words_song(usable, language, encoding, k, counts[k % len(counts)])
+                    if not lines:
+                        continue
+                    size = 0
                 while total < size and len(lines) < 400:
                     for line in lines_of(usable[i % len(usable)], language):
                         lines.append(line)

@@ -7,7 +7,7 @@ lines break and how blanks fall is the lines' business, not the
 encoding's).
 
     measure.py --tool VERSLAB_LRC --songs DIR [--launcher CMD] [--only L.E,...]
-               [--per-pair N] [--sizes BYTES,...] [--keep DIR] [--check] [--table]
+               [--per-pair N] [--sizes BYTES,...] [--words N,...] [--keep DIR] [--check] [--table]
 
 --check fails (1) below 98 % in all or 90 % for a pair, and skips (77)
 where fewer than 30 languages' catalogs are installed; --keep writes each
@@ -58,13 +58,15 @@ def main():
     parser.add_argument("--per-pair", type=int, default=6)
     parser.add_argument("--keep", default="")
     parser.add_argument("--sizes", default="", help="make_songs.py's --sizes")
+    parser.add_argument("--words", default="", help="make_songs.py's --words")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--table", action="store_true")
     args = parser.parse_args()
 
     made = subprocess.run([sys.executable, os.path.join(HERE, "make_songs.py"), args.songs,
                            "--per-pair", str(args.per_pair), "--only", args.only]
-                          + (["--sizes", args.sizes] if args.sizes else []),
+                          + (["--sizes", args.sizes] if args.sizes else [])
+                          + (["--words", args.words] if args.words else []),
                           capture_output=True, text=True)
     if made.returncode != 0:
         sys.stderr.write(made.stderr)
