@@ -708,6 +708,25 @@ Encoding Narrowest(Encoding encoding, std::string_view sample) {
   return encoding;
 }
 
+// Whether an East Asian reading may be words at all: Latin words whose one
+// letter beyond ASCII comes before an ASCII letter ("epäonnistui",
+// "Bárbara") read whole as Shift_JIS or GBK, as a character or two each
+// with an ASCII letter beside it, where East Asian words hold many, or
+// stand between blanks and line ends in a short song.
+constexpr std::size_t kEastAsianDistinct = 4;
+
+bool MayBeEastAsianWords(const std::u32string& text) {
+  std::vector<char32_t> beyond;
+  bool touches = false;
+  const auto letter = [](char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] < 0x80) continue;
+    beyond.push_back(text[i]);
+    touches = touches || (i > 0 && letter(text[i - 1])) || (i + 1 < text.size() && letter(text[i + 1]));
+  }
+  return !touches || Counted(beyond).size() >= kEastAsianDistinct;
+}
+
 // Few letters beyond ASCII (a song of a word or two) mislead libuchardet
 // into another script as often as not (Thai as Latin, Ukrainian as Greek,
 // Russian as Korean): there every single-byte encoding is read, whatever
@@ -818,9 +837,13 @@ Detection Detect(std::string_view sample) {
   const bool holdsWhole = std::any_of(std::begin(kEastAsian), std::end(kEastAsian),
                                      [&](Encoding e) { return DecodesWhole(e, sample); });
   if (holdsWhole || IsEastAsian(script)) {
-    const Encoding eastAsian = ByDecoding(answer, IsEastAsian(script) ? script : Script::kJapanese, sample).encoding;
-    const Chain chain = SingleByteChain(single, sung, few);
-    if (EastAsianChain(eastAsian, sung, chain.language, chain.cost) < chain.cost) return {Narrowest(eastAsian, sample), true};
+    const EastAsianReading eastAsian = ByDecoding(answer, IsEastAsian(script) ? script : Script::kJapanese, sample);
+    if (IsEastAsian(script) || MayBeEastAsianWords(eastAsian.text)) {
+      const Chain chain = SingleByteChain(single, sung, few);
+      if (EastAsianChain(eastAsian.encoding, sung, chain.language, chain.cost) < chain.cost) {
+        return {Narrowest(eastAsian.encoding, sample), true};
+      }
+    }
   }
   return {single, true};
 }

@@ -101,6 +101,15 @@ constexpr Sample kSamples[] = {
     {"windows-1256", "\xC7\xE4\xCA\xE5\n\xEC", "انته\nى"},
     {"windows-874", "\xC3\xE3\n\xCB\xE9\r", "รใ\nห้\r"},
     {"windows-1252", "prov\n\xEA\r", "prov\nê\r"},
+    // An English song whose one letter beyond ASCII, in a name, makes a
+    // kanji with the letter after it in Shift_JIS.
+    {"windows-1252",
+     "@LENGL\n@TTracy Chapman - Baby Can I Hold You Tonight\n@Tkar by B\xE1rbara Morais (Turma do Cante!)\n"
+     "\\So\nrry\n/Is\n all\n that\n you\n can't\n say\n/Years\n gone\n by\n and\n still\n/Words\n don't\n come\n"
+     " ea\nsi\nly\n/Like\n so\nrry,\n so\nrry\n/Like\n so\nrry,\n like\n so\nrry\n/For\ngive\n me\n",
+     "@LENGL\n@TTracy Chapman - Baby Can I Hold You Tonight\n@Tkar by Bárbara Morais (Turma do Cante!)\n"
+     "\\So\nrry\n/Is\n all\n that\n you\n can't\n say\n/Years\n gone\n by\n and\n still\n/Words\n don't\n come\n"
+     " ea\nsi\nly\n/Like\n so\nrry,\n so\nrry\n/Like\n so\nrry,\n like\n so\nrry\n/For\ngive\n me\n"},
     {"EUC-JP", "\xB2\xC4\xC7\xBD\xC0\xAD\xA4\xAC\xA4\xA2\xA4\xEA\xA4\xDE\xA4\xB9\xA1\xA3\xC7\xBD\xCE\xCF", "可能性があります。能力"},
 };
 
