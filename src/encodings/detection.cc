@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -485,11 +484,18 @@ long CaseCost(const std::u32string& text) {
 // characters alone, near the likeliest as the languages are.
 constexpr std::size_t kReadingsWeighed = 4;
 
-// `prior`: what each candidate costs before the words are read, by its place
-// among its script's encodings. `few`: few letters beyond ASCII, where every
-// reading near the likeliest is weighed, cheaply, and their case too.
-Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sample,
-                      const std::function<long(Encoding)>& prior, bool few) {
+std::size_t RankIn(std::span<const Encoding> list, Encoding e) {
+  return static_cast<std::size_t>(std::find(list.begin(), list.end(), e) - list.begin());
+}
+
+// `few`: few letters beyond ASCII, where the candidates are every script's,
+// every reading near the likeliest is weighed, cheaply, and their case too.
+Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sample, bool few) {
+  // What each candidate costs before the words are read: its place among
+  // its script's encodings.
+  const auto prior = [&](Encoding e) {
+    return kRankCost * static_cast<long>(RankIn(few ? CandidatesOf(InfoOf(e).script) : candidates, e));
+  };
   sample = Head(sample);
   const std::size_t weighedAtMost = few ? candidates.size() : kReadingsWeighed;
   const std::vector<long> ascii = AsciiCosts(sample);
@@ -742,19 +748,8 @@ bool FewLetters(std::string_view sample) {
          })) < kFewLetters;
 }
 
-std::size_t RankIn(std::span<const Encoding> list, Encoding e) {
-  return static_cast<std::size_t>(std::find(list.begin(), list.end(), e) - list.begin());
-}
-
 Encoding BySingleByte(Script script, std::string_view sample, bool few) {
-  if (few) {
-    return ByStatistics(
-        kSingleByte, sample,
-        [](Encoding e) { return kRankCost * static_cast<long>(RankIn(CandidatesOf(InfoOf(e).script), e)); }, true);
-  }
-  const std::span<const Encoding> candidates = CandidatesOf(script);
-  return ByStatistics(candidates, sample,
-                      [&](Encoding e) { return kRankCost * static_cast<long>(RankIn(candidates, e)); }, false);
+  return ByStatistics(few ? std::span<const Encoding>(kSingleByte) : CandidatesOf(script), sample, few);
 }
 
 class Uchardet {
