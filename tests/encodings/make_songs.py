@@ -139,6 +139,15 @@ def words_song(usable, language, encoding, k, count):
     return []
 
 
+def test_pool(language):
+    """The messages of a language's catalogs that songs are made of: the
+    test side's, less any the training side also has, and any a singer
+    would not sing."""
+    training = set(catalog_text.messages(language, training=True))
+    return [m for m in catalog_text.messages(language, training=False)
+            if m not in training and not (set(m) & UNSUNG)]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dir")
@@ -156,9 +165,7 @@ def main():
         wanted = [e for e in encodings if not only or f"{language}.{e}" in only]
         if not wanted:
             continue
-        training = set(catalog_text.messages(language, training=True))
-        pool = [m for m in catalog_text.messages(language, training=False)
-                if m not in training and not (set(m) & UNSUNG)]
+        pool = test_pool(language)
         if not pool:
             print(f"{language}: no catalogs installed", file=sys.stderr)
             continue

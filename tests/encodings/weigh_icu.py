@@ -268,9 +268,7 @@ def make_word_songs(folder, words, per_pair, only):
         wanted = [e for e in encodings if not only or f"{language}.{e}" in only]
         if not wanted:
             continue
-        training = set(catalog_text.messages(language, training=True))
-        pool = [m for m in catalog_text.messages(language, training=False)
-                if m not in training and not (set(m) & make_songs.UNSUNG)]
+        pool = make_songs.test_pool(language)
         for encoding in wanted:
             usable = [m for m in pool if catalog_text.encodable(m, encoding) is not None]
             # Lines with letters beyond ASCII: an ASCII word is any encoding's.
