@@ -470,14 +470,36 @@ bool IsSmall(char32_t c) {
   return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? c % 2 == 0 : false;
 }
 
+// What a letter `b` after `a` costs for its case.
+long CasePairCost(char32_t a, char32_t b) {
+  if ((a < 0x80 && b < 0x80) || !IsCapital(b)) return 0;
+  return (IsSmall(a) ? kCapitalAfterSmall : 0) + (IsCapital(a) ? kCapitalAfterCapital : 0);
+}
+
 long CaseCost(const std::u32string& text) {
   long cost = 0;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    if ((text[i - 1] < 0x80 && text[i] < 0x80) || !IsCapital(text[i])) continue;
-    if (IsSmall(text[i - 1])) cost += kCapitalAfterSmall;
-    if (IsCapital(text[i - 1])) cost += kCapitalAfterCapital;
-  }
+  for (std::size_t i = 1; i < text.size(); ++i) cost += CasePairCost(text[i - 1], text[i]);
   return cost;
+}
+
+// The same for a reading whose every byte is one character, from the
+// sample's neighbouring bytes with one beyond ASCII, counted as they stand:
+// `characters` are those of the bytes 80 to FF.
+long CaseCost(const std::vector<std::pair<std::uint64_t, long>>& rawPairs, const std::array<char32_t, 128>& characters) {
+  const auto character = [&](std::uint64_t b) { return b < 0x80 ? static_cast<char32_t>(b) : characters[b - 0x80]; };
+  long cost = 0;
+  for (const auto& [key, n] : rawPairs) cost += n * CasePairCost(character(key >> 8), character(key & 0xFF));
+  return cost;
+}
+
+// The sample's neighbouring bytes, one of them beyond ASCII, as they stand.
+std::vector<std::pair<std::uint64_t, long>> RawPairsOf(std::string_view sample) {
+  std::vector<std::uint64_t> pairs;
+  for (std::size_t i = 1; i < sample.size(); ++i) {
+    const unsigned a = static_cast<unsigned char>(sample[i - 1]), b = static_cast<unsigned char>(sample[i]);
+    if (a >= 0x80 || b >= 0x80) pairs.push_back(a << 8 | b);
+  }
+  return Counted(pairs);
 }
 
 // The readings weighed by their pairs: the likeliest few by their
@@ -533,9 +555,12 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   readings.resize(weighed);
   // One reading far ahead on its characters alone: its pairs change nothing.
   if (readings.size() == 1) return readings.front().encoding;
+  const std::vector<std::pair<std::uint64_t, long>> rawPairs = few ? RawPairsOf(sample) : decltype(rawPairs){};
   for (Reading& r : readings) {
     r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(CodePoints(r.encoding, sample));
-    r.cost = ProfileCost(r.profile, ascii) + prior(r.encoding) + (few ? CaseCost(CodePoints(r.encoding, sample)) : 0);
+    long cases = 0;
+    if (few) cases = r.folding ? CaseCost(rawPairs, *ByteCharacters(r.encoding)) : CaseCost(CodePoints(r.encoding, sample));
+    r.cost = ProfileCost(r.profile, ascii) + prior(r.encoding) + cases;
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }
