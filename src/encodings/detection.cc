@@ -238,24 +238,31 @@ std::u32string Folded(const std::u32string& text) {
 // What the ASCII letters of the text cost in each language: the same in
 // every encoding, it says which language the text is likeliest in.
 std::vector<long> AsciiCosts(std::string_view sample) {
-  // As Folded() sees the text with every byte beyond ASCII a blank.
-  const auto index = [](unsigned char c) {
-    const unsigned small = c | 0x20u;
-    return c < 0x80 && small >= 'a' && small <= 'z' ? small - 'a' + 1 : 0u;
-  };
+  // As Folded() sees the text with every byte beyond ASCII a blank: 0 for
+  // the blank, 1 to 26 for a letter.
+  static constexpr std::array<std::uint8_t, 256> kIndex = [] {
+    std::array<std::uint8_t, 256> index{};
+    for (unsigned c = 0; c < 26; ++c) index['a' + c] = index['A' + c] = static_cast<std::uint8_t>(c + 1);
+    return index;
+  }();
   std::vector<long> counts(27 * 27, 0);
   unsigned previous = 0;
   for (const char c : sample) {
-    const unsigned k = index(static_cast<unsigned char>(c));
+    const unsigned k = kIndex[static_cast<unsigned char>(c)];
     if (k == 0 && previous == 0) continue;
     ++counts[previous * 27 + k];
     previous = k;
   }
   if (previous != 0) ++counts[previous * 27];
+  // Only the pairs there are: words beyond ASCII have few.
+  std::vector<unsigned> seen;
+  for (unsigned k = 0; k < 27 * 27; ++k) {
+    if (counts[k] != 0) seen.push_back(k);
+  }
   std::vector<long> costs(model::kLanguageCount, 0);
   for (unsigned language = 0; language < model::kLanguageCount; ++language) {
     const std::uint16_t* pairs = model::kAsciiPairs[language];
-    for (unsigned k = 0; k < 27 * 27; ++k) costs[language] += counts[k] * pairs[k];
+    for (const unsigned k : seen) costs[language] += counts[k] * pairs[k];
   }
   return costs;
 }
