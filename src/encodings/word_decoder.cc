@@ -15,14 +15,23 @@ std::size_t Utf8SequenceAt(std::string_view bytes) {
   return text::DecodeFirst(bytes).length;
 }
 
+// Where the first CR or LF is, or npos: a look at each byte, which for a
+// syllable's few bytes is quicker than a search for either.
+std::size_t LineEndIn(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') return i;
+  }
+  return std::string_view::npos;
+}
+
 // Appends `bytes` in `encoding` as clean words, CR and LF kept: they end
 // lines for the word sources' rules.
 void AppendKeepingLineEnds(Encoding encoding, std::string_view bytes, std::string& out) {
-  if (bytes.find_first_of("\r\n") == std::string_view::npos) return DecodeClean(encoding, bytes, out);
+  if (LineEndIn(bytes) == std::string_view::npos) return DecodeClean(encoding, bytes, out);
   if (encoding != Encoding::kUtf16Le && encoding != Encoding::kUtf16Be) {
     // No character of the others holds a CR or LF byte: the bytes are cut
     // at them as the characters would be.
-    for (std::size_t end; (end = bytes.find_first_of("\r\n")) != std::string_view::npos;) {
+    for (std::size_t end; (end = LineEndIn(bytes)) != std::string_view::npos;) {
       DecodeClean(encoding, bytes.substr(0, end), out);
       out += bytes[end];
       bytes.remove_prefix(end + 1);
@@ -32,7 +41,7 @@ void AppendKeepingLineEnds(Encoding encoding, std::string_view bytes, std::strin
   std::string decoded;
   DecodeAppend(encoding, bytes, decoded);
   std::string_view text = decoded;
-  for (std::size_t end; (end = text.find_first_of("\r\n")) != std::string_view::npos;) {
+  for (std::size_t end; (end = LineEndIn(text)) != std::string_view::npos;) {
     AppendCleanUtf8(text.substr(0, end), out);
     out += text[end];
     text.remove_prefix(end + 1);

@@ -20,22 +20,6 @@ void LineBuilder::Resolve(std::uint32_t nextStart) {
   pending_.open = false;
 }
 
-void LineBuilder::Put(char byte) {
-  if (byte == ' ' && !lineHasText_) return;
-  std::string& bytes = lines_.Bytes();
-  std::vector<SyllableRecord>& syllables = lines_.Syllables();
-  if (bytes.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  if (!LineOpen() || newEvent_) {
-    if (!LineOpen()) pendingBeforeLine_ = pending_;
-    Resolve(eventStart_);
-    syllables.push_back({static_cast<std::uint32_t>(bytes.size()), eventStart_, eventStart_});
-    pending_ = {true, syllables.size() - 1, eventNoteEnd_};
-    newEvent_ = false;
-  }
-  bytes.push_back(byte);
-  lineHasText_ = lineHasText_ || byte != ' ';
-}
-
 void LineBuilder::EndLine(bool paragraph) {
   if (LineOpen()) {
     Complete();

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <optional>
 
 #include "timed/timed_lyric.h"
@@ -63,5 +65,23 @@ class LineBuilder {
   bool paragraphPending_ = false;
   bool hasLines_ = false;
 };
+
+// Called for each byte of the words: inline, for the call would cost as
+// much as the rest.
+inline void LineBuilder::Put(char byte) {
+  if (byte == ' ' && !lineHasText_) return;
+  std::string& bytes = lines_.Bytes();
+  std::vector<SyllableRecord>& syllables = lines_.Syllables();
+  if (bytes.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (!LineOpen() || newEvent_) {
+    if (!LineOpen()) pendingBeforeLine_ = pending_;
+    Resolve(eventStart_);
+    syllables.push_back({static_cast<std::uint32_t>(bytes.size()), eventStart_, eventStart_});
+    pending_ = {true, syllables.size() - 1, eventNoteEnd_};
+    newEvent_ = false;
+  }
+  bytes.push_back(byte);
+  lineHasText_ = lineHasText_ || byte != ' ';
+}
 
 }  // namespace verslab::timed
