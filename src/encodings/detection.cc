@@ -139,6 +139,11 @@ class ModelIndex {
     return found == end || less(key, *found) ? nullptr : found;
   }
 
+  // A language's run of entries, by character then neighbour.
+  std::span<const model::Entry> Run(unsigned language) const {
+    return {model::kEntries + start_[language], model::kEntries + start_[language + 1]};
+  }
+
   // What `c` alone costs in each letter language, in their order; null
   // where none has seen it.
   const std::uint8_t* Row(char32_t c) const {
@@ -581,12 +586,21 @@ long EastAsianCost(const std::u32string& text) {
   }
   if (beyond.empty()) return 0;
   const long count = static_cast<long>(beyond.size());
-  const auto counted = Counted(beyond);
+  auto counted = Counted(beyond);
+  // In character order, each language's run is walked once beside them:
+  // hundreds of characters against thousands of entries.
+  std::sort(counted.begin(), counted.end());
   long best = std::numeric_limits<long>::max();
   for (unsigned language = model::kLanguageCount; language < model::kLanguageCount + model::kEastAsianCount;
        ++language) {
+    const std::span<const model::Entry> run = ModelIndex::Get().Run(language);
+    auto at = run.begin();
     long cost = 0;
-    for (const auto& [c, n] : counted) cost += n * (c == 0xFFFD ? kUndecodable : CharacterCost(language, c));
+    for (const auto& [c, n] : counted) {
+      while (at != run.end() && (at->first < c || (at->first == c && at->second != 0))) ++at;
+      const bool seen = at != run.end() && at->first == c && at->second == 0;
+      cost += n * (c == 0xFFFD ? kUndecodable : seen ? at->cost : kUnseenCharacter);
+    }
     best = std::min(best, cost / count);
   }
   return best;
@@ -607,7 +621,9 @@ struct EastAsianReading {
 // East Asian encodings are told apart by which reads the bytes whole, then
 // by which reads them as the characters of its language; on a tie, the one
 // libuchardet named, then its script's.
-EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_view sample) {
+// `wholeOnly`: only readings with no undecodable sequence; none found, the
+// reading's cost is left at its greatest.
+EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_view sample, bool wholeOnly = false) {
   std::vector<Encoding> order;
   if (answer == "BIG5" || answer == "EUC-TW") order.push_back(Encoding::kBig5);
   if (answer == "EUC-JP") order.push_back(Encoding::kEucJp);
@@ -617,7 +633,8 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   for (const Encoding e : kEastAsian) {
     if (std::find(order.begin(), order.end(), e) == order.end()) order.push_back(e);
   }
-  EastAsianReading best{order.front(), std::numeric_limits<std::size_t>::max(), std::numeric_limits<long>::max(), {}};
+  EastAsianReading best{order.front(), wholeOnly ? 0 : std::numeric_limits<std::size_t>::max(),
+                        std::numeric_limits<long>::max(), {}};
   const std::string_view head = Head(sample);
   for (const Encoding e : order) {
     // One pass where the head is all of the words; it stops once the
@@ -861,10 +878,11 @@ Detection Detect(std::string_view sample) {
   // Short East Asian words can mislead the detector into a single-byte
   // answer, and short single-byte words into an East Asian one: the East
   // Asian reading wins where its words are likelier, on the same scale.
-  const bool holdsWhole = std::any_of(std::begin(kEastAsian), std::end(kEastAsian),
-                                     [&](Encoding e) { return DecodesWhole(e, sample); });
+  // Read whole: each reading's look stops at its first undecodable byte.
+  const EastAsianReading eastAsian =
+      IsEastAsian(script) ? ByDecoding(answer, script, sample) : ByDecoding(answer, Script::kJapanese, sample, true);
+  const bool holdsWhole = !IsEastAsian(script) && eastAsian.cost != std::numeric_limits<long>::max();
   if (holdsWhole || IsEastAsian(script)) {
-    const EastAsianReading eastAsian = ByDecoding(answer, IsEastAsian(script) ? script : Script::kJapanese, sample);
     if (IsEastAsian(script) || MayBeEastAsianWords(eastAsian.text)) {
       const Chain chain = SingleByteChain(single, sung, few);
       if (EastAsianChain(eastAsian.encoding, sung, chain.language, chain.cost) < chain.cost) {
