@@ -26,14 +26,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const browser = await page.launchBrowser();
 try {
   const {page: p} = await page.openPage(browser, page.fileUrl());
-  await p.evaluate(() => {
-    const input = document.createElement('input');
-    input.type = 'file';
-    input.multiple = true;
-    input.id = 'bench';
-    document.body.append(input);
-  });
-  await (await p.$('#bench')).uploadFile(files.song, files.sparse);
+  await page.addPicker(p, 'bench', [files.song, files.sparse], true);
   // The worker starts and compiles the engine on the first file.
   await p.evaluate(() => window.verslabRip(document.getElementById('bench').files[0]));
 

@@ -213,12 +213,7 @@ describe('the page', () => {
     const {page: p, errors} = await page.openPage(browser, server.url);
     const dir = page.makeDir(join(work, 'unreadable'));
     // A second picker, so that a file can change or go before the page reads it.
-    await p.evaluate(() => {
-      const input = document.createElement('input');
-      input.type = 'file';
-      input.id = 'later';
-      document.body.append(input);
-    });
+    await page.addPicker(p, 'later');
     const ripLater = async (name, change) => {
       copyFileSync(join(tableDir, 'song.kar'), join(dir, name));
       await (await p.$('#later')).uploadFile(join(dir, name));
@@ -768,13 +763,7 @@ describe('the timed lyric', () => {
           // way out; over 450 MiB with each text whole in the engine.
           assert.ok(peak < 256 * kMiB, `${peak} bytes`);
 
-          await p.evaluate(() => {
-            const input = document.createElement('input');
-            input.type = 'file';
-            input.id = 'big';
-            document.body.append(input);
-          });
-          await (await p.$('#big')).uploadFile(big);
+          await page.addPicker(p, 'big', [big]);
           const got = await p.evaluate(async () => {
             const r = await window.verslabRip(document.getElementById('big').files[0]);
             const digests = {};
@@ -904,13 +893,7 @@ describe('the timed lyric', () => {
     // Sparse: it takes no room on the disk.
     writeFileSync(zeros, '');
     truncateSync(zeros, 1 << 30);
-    await p.evaluate(() => {
-      const input = document.createElement('input');
-      input.type = 'file';
-      input.id = 'zeros';
-      document.body.append(input);
-    });
-    await (await p.$('#zeros')).uploadFile(zeros);
+    await page.addPicker(p, 'zeros', [zeros]);
     const got = await p.evaluate(async () => {
       const r = await window.verslabRip(document.getElementById('zeros').files[0]);
       return {lyricName: r.lyricName, timed: Object.keys(r.timed), bytesRead: r.bytesRead};

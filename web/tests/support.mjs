@@ -222,6 +222,19 @@ export async function clickAtRest(page, selector) {
   await handle.click();
 }
 
+// A file picker of a test's own, with `id`, beside the page's; given
+// `paths`, they are picked in it.
+export async function addPicker(page, id, paths = [], multiple = false) {
+  await page.evaluate((id, multiple) => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.multiple = multiple;
+    input.id = id;
+    document.body.append(input);
+  }, id, multiple);
+  if (paths.length > 0) await (await page.$(`#${id}`)).uploadFile(...paths);
+}
+
 // Files picked in the page's own picker, as a user picks them.
 export async function pickFiles(page, paths) {
   const input = await page.$('#pick');
