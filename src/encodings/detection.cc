@@ -114,7 +114,6 @@ constexpr long kUnseenCharacter = 90;   // about one in six million (make_langua
 constexpr long kUnseenPairPenalty = 16; // a pair never seen beside its characters (the same)
 constexpr long kUndecodable = 400;      // an undecodable byte or a control: rarer than any letter
 
-std::u32string CodePoints(Encoding encoding, std::string_view bytes) { return CodePointsOf(encoding, bytes); }
 
 // The model indexed once, for the look-ups a song makes by the thousand:
 // each language's run of entries, and every letter language's cost of each
@@ -550,7 +549,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
       profile = ProfileOf(bytes, *folding, false);
     } else {
       std::vector<char32_t> beyond;
-      for (const char32_t c : CodePoints(candidates[rank], sample)) {
+      for (const char32_t c : CodePointsOf(candidates[rank], sample)) {
         if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
       }
       profile.characters = Counted(beyond);
@@ -569,9 +568,9 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   if (readings.size() == 1) return readings.front().encoding;
   const std::vector<std::pair<std::uint64_t, long>> rawPairs = few ? RawPairsOf(sample) : decltype(rawPairs){};
   for (Reading& r : readings) {
-    r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(CodePoints(r.encoding, sample));
+    r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(CodePointsOf(r.encoding, sample));
     long cases = 0;
-    if (few) cases = r.folding ? CaseCost(rawPairs, *ByteCharacters(r.encoding)) : CaseCost(CodePoints(r.encoding, sample));
+    if (few) cases = r.folding ? CaseCost(rawPairs, *ByteCharacters(r.encoding)) : CaseCost(CodePointsOf(r.encoding, sample));
     r.cost = ProfileCost(r.profile, ascii) + prior(r.encoding) + cases;
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
@@ -606,7 +605,7 @@ long EastAsianCost(const std::u32string& text) {
   return best;
 }
 
-long EastAsianCost(Encoding encoding, std::string_view sample) { return EastAsianCost(CodePoints(encoding, Head(sample))); }
+long EastAsianCost(Encoding encoding, std::string_view sample) { return EastAsianCost(CodePointsOf(encoding, Head(sample))); }
 
 // An East Asian reading of the words: how many undecodable sequences it
 // holds, what its characters beyond ASCII cost, each, and the code points
@@ -647,7 +646,7 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
       bad = CountUndecodable(e, sample, best.undecodable);
     }
     if (bad > best.undecodable) continue;
-    if (head.size() != sample.size()) text = CodePoints(e, head);
+    if (head.size() != sample.size()) text = CodePointsOf(e, head);
     const long cost = EastAsianCost(text);
     if (bad < best.undecodable || cost < best.cost) best = {e, bad, cost, std::move(text)};
   }
@@ -696,7 +695,7 @@ struct Chain {
 // for it by its characters alone.
 Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
   sample = Head(sample, kChainSample);
-  const std::u32string text = CodePoints(encoding, sample);
+  const std::u32string text = CodePointsOf(encoding, sample);
   std::vector<long> costs = AsciiCosts(sample);
   for (const auto& [c, n] : ProfileOf(text).characters) AddCharacterCosts(c, n, costs);
   std::vector<std::pair<long, unsigned>> alone;
@@ -720,7 +719,7 @@ Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
 // The East Asian reading's, its ASCII letters in `language`; the sum stops
 // once it reaches `bound`, the cost it has to come under.
 long EastAsianChain(Encoding encoding, std::string_view sample, unsigned language, long bound) {
-  const auto pairs = PairsOf(Folded(CodePoints(encoding, Head(sample, kChainSample))));
+  const auto pairs = PairsOf(Folded(CodePointsOf(encoding, Head(sample, kChainSample))));
   long best = std::numeric_limits<long>::max();
   for (unsigned eastAsian = model::kLanguageCount; eastAsian < model::kLanguageCount + model::kEastAsianCount;
        ++eastAsian) {
@@ -835,7 +834,7 @@ std::string_view UchardetAnswer(std::string_view sample) {
 
 long LetterCost(Encoding encoding, std::string_view sample) {
   sample = Head(sample);
-  const std::u32string text = CodePoints(encoding, sample);
+  const std::u32string text = CodePointsOf(encoding, sample);
   const auto beyond = std::count_if(text.begin(), text.end(), [](char32_t c) { return c >= 0x80; });
   if (beyond == 0) return 0;
   return TextCost(text, std::vector<long>(model::kLanguageCount, 0)) / beyond;
@@ -845,7 +844,7 @@ long EastAsianCharacterCost(Encoding encoding, std::string_view sample) { return
 
 long StatisticsCost(Encoding encoding, std::string_view sample) {
   sample = Head(sample);
-  return TextCost(CodePoints(encoding, sample), AsciiCosts(sample));
+  return TextCost(CodePointsOf(encoding, sample), AsciiCosts(sample));
 }
 
 std::optional<Encoding> ByteOrderMark(std::string_view sample) {

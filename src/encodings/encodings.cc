@@ -446,25 +446,34 @@ struct CleanForm {
 };
 using CleanForms = std::array<CleanForm, 256>;
 
+// Appends `c` as clean words hold it: a tab as a blank, what they leave
+// out not at all, and CR and LF only where they are kept.
+void AppendClean(char32_t c, bool keepLineEnds, std::string& out) {
+  if (c >= 0x20 && c < 0x7F) {
+    out.push_back(static_cast<char>(c));
+  } else if (c == '\t') {
+    out.push_back(' ');
+  } else if (keepLineEnds && (c == '\r' || c == '\n')) {
+    out.push_back(static_cast<char>(c));
+  } else if (!IsLeftOut(c)) {
+    AppendCodePoint(c, out);
+  }
+}
+
 // The clean forms of every byte of a single-byte encoding other than
 // Windows-1258, made once, when its words first come: words are decoded
 // event by event, too short to make them each time.
-const CleanForms* CleanFormsOf(Encoding encoding) {
+const CleanForms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
   const tables::HighHalf* high = SingleByteTable(encoding);
   if (high == nullptr || encoding == Encoding::kWindows1258) return nullptr;
   static_assert(static_cast<std::size_t>(Encoding::kCp949) < 64, "one place per encoding");
-  static std::array<std::once_flag, 64> made;
-  static std::array<CleanForms, 64> forms;
-  const auto at = static_cast<std::size_t>(encoding);
+  static std::array<std::once_flag, 128> made;
+  static std::array<CleanForms, 128> forms;
+  const std::size_t at = static_cast<std::size_t>(encoding) * 2 + (keepLineEnds ? 1 : 0);
   std::call_once(made[at], [&] {
     for (unsigned b = 0; b < 256; ++b) {
       std::string form;
-      const char32_t c = b < 0x80 ? b : (*high)[b - 0x80] == 0 ? kReplacement : (*high)[b - 0x80];
-      if (c == '\t') {
-        form = " ";
-      } else if (!IsLeftOut(c)) {
-        AppendCodePoint(c, form);
-      }
+      AppendClean(b < 0x80 ? b : (*high)[b - 0x80] == 0 ? kReplacement : (*high)[b - 0x80], keepLineEnds, form);
       CleanForm& f = forms[at][b];
       f.length = static_cast<std::uint8_t>(form.size());
       std::copy(form.begin(), form.end(), f.bytes);
@@ -475,23 +484,15 @@ const CleanForms* CleanFormsOf(Encoding encoding) {
 
 }  // namespace
 
-void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out) {
-  if (const CleanForms* forms = CleanFormsOf(encoding)) {
+void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out, bool keepLineEnds) {
+  if (const CleanForms* forms = CleanFormsOf(encoding, keepLineEnds)) {
     for (const char byte : bytes) {
       const CleanForm& f = (*forms)[static_cast<std::uint8_t>(byte)];
       out.append(f.bytes, f.length);
     }
     return;
   }
-  ForEachCode(encoding, bytes, [&](char32_t c, bool) {
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else if (c == '\t') {
-      out.push_back(' ');
-    } else if (!IsLeftOut(c)) {
-      AppendCodePoint(c, out);
-    }
-  });
+  ForEachCode(encoding, bytes, [&](char32_t c, bool) { AppendClean(c, keepLineEnds, out); });
 }
 
 void AppendCleanUtf8(std::string_view text, std::string& out) { DecodeClean(Encoding::kUtf8, text, out); }

@@ -85,8 +85,9 @@ std::string_view ClosestLabel(std::string_view label);
 // as U+FFFD, everything else as it is (controls included).
 void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out);
 
-// The same as clean words (AppendCleanUtf8's rules), in one pass.
-void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out);
+// The same as clean words (AppendCleanUtf8's rules), in one pass; CR and LF
+// kept if `keepLineEnds`, for they end lines for the word sources' rules.
+void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out, bool keepLineEnds = false);
 
 // How many undecodable sequences `bytes` holds in `encoding`, counted up to
 // one past `enough` at most.

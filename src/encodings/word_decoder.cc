@@ -15,40 +15,6 @@ std::size_t Utf8SequenceAt(std::string_view bytes) {
   return text::DecodeFirst(bytes).length;
 }
 
-// Where the first CR or LF is, or npos: a look at each byte, which for a
-// syllable's few bytes is quicker than a search for either.
-std::size_t LineEndIn(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') return i;
-  }
-  return std::string_view::npos;
-}
-
-// Appends `bytes` in `encoding` as clean words, CR and LF kept: they end
-// lines for the word sources' rules.
-void AppendKeepingLineEnds(Encoding encoding, std::string_view bytes, std::string& out) {
-  if (LineEndIn(bytes) == std::string_view::npos) return DecodeClean(encoding, bytes, out);
-  if (encoding != Encoding::kUtf16Le && encoding != Encoding::kUtf16Be) {
-    // No character of the others holds a CR or LF byte: the bytes are cut
-    // at them as the characters would be.
-    for (std::size_t end; (end = LineEndIn(bytes)) != std::string_view::npos;) {
-      DecodeClean(encoding, bytes.substr(0, end), out);
-      out += bytes[end];
-      bytes.remove_prefix(end + 1);
-    }
-    return DecodeClean(encoding, bytes, out);
-  }
-  std::string decoded;
-  DecodeAppend(encoding, bytes, decoded);
-  std::string_view text = decoded;
-  for (std::size_t end; (end = LineEndIn(text)) != std::string_view::npos;) {
-    AppendCleanUtf8(text.substr(0, end), out);
-    out += text[end];
-    text.remove_prefix(end + 1);
-  }
-  AppendCleanUtf8(text, out);
-}
-
 // Words whose bytes beyond ASCII are at least this many times as often in
 // well-formed UTF-8 as not are UTF-8 with a few strays (a quotation mark
 // typed in Windows-1252). No song of the labelled set in another encoding
@@ -128,9 +94,9 @@ void EngineWordDecoder::Decode(std::string_view bytes, std::string& out) {
   if (IsUtf16(encoding_) && !named_ && bytes.find('\0') == std::string_view::npos && !ByteOrderMark(bytes)) {
     // Words of a byte-order mark's file that hold no NUL are no UTF-16:
     // ASCII tags in another track.
-    return AppendKeepingLineEnds(Encoding::kUtf8, bytes, out);
+    return DecodeClean(Encoding::kUtf8, bytes, out, true);
   }
-  if (!mixed_) return AppendKeepingLineEnds(encoding_, bytes, out);
+  if (!mixed_) return DecodeClean(encoding_, bytes, out, true);
   // UTF-8 as it is; each run of bytes between its characters in the strays'
   // encoding (ASCII bytes with them: a trail byte of a double-byte one).
   std::size_t start = 0;
@@ -139,7 +105,7 @@ void EngineWordDecoder::Decode(std::string_view bytes, std::string& out) {
     const std::size_t n = i < bytes.size() ? Utf8SequenceAt(bytes.substr(i)) : 0;
     const bool stray = i < bytes.size() && n == 0 && (inStrays || static_cast<unsigned char>(bytes[i]) >= 0x80);
     if (i == bytes.size() || n > 0 || stray != inStrays) {
-      if (i > start) AppendKeepingLineEnds(inStrays ? encoding_ : Encoding::kUtf8, bytes.substr(start, i - start), out);
+      if (i > start) DecodeClean(inStrays ? encoding_ : Encoding::kUtf8, bytes.substr(start, i - start), out, true);
       start = i;
       inStrays = stray;
     }
