@@ -431,9 +431,10 @@ Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding, bool wit
 // come late (2 KiB lost 2 of the 336 labelled songs).
 constexpr std::size_t kStatisticsSample = 16 * 1024;
 // libuchardet names only the script, which its first bytes show as well as
-// more of them (512 gave every labelled song's answer that 2 KiB gave) at a
-// quarter of its time, most of a song's.
-constexpr std::size_t kDetectorSample = 512;
+// more of them (256 gave every labelled song's answer that 2 KiB gave, and
+// every answer of the words' decision on 2,099 songs) at an eighth of its
+// time.
+constexpr std::size_t kDetectorSample = 256;
 
 std::string_view Head(std::string_view sample, std::size_t size = kStatisticsSample) {
   if (sample.size() <= size) return sample;
