@@ -10,7 +10,8 @@ namespace verslab::formats::detail {
 
 void TextBuffer::Grow(std::size_t needed) {
   const std::size_t capacity = std::max({needed, 2 * capacity_, std::size_t{80 * 1024}});
-  auto data = std::make_unique<char[]>(capacity);
+  // Left as it comes: every byte is written before it is read.
+  std::unique_ptr<char[]> data(new char[capacity]);
   if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
   data_ = std::move(data);
   capacity_ = capacity;

@@ -51,7 +51,7 @@ constexpr std::size_t kReadBlock = 32 * 1024;
 class Batch {
  public:
   Batch(LrcHost& host, const Options& options)
-      : host_(host), options_(options), format_(FormatOf(options)), block_(kReadBlock) {}
+      : host_(host), options_(options), format_(FormatOf(options)), block_(new std::uint8_t[kReadBlock]) {}
 
   // False when the FILE gave no .lrc; the message is out. A file whose
   // words do not fit in memory fails alone, its temporary file removed.
@@ -83,7 +83,8 @@ class Batch {
   LrcHost& host_;
   const Options& options_;
   const formats::Format format_;
-  std::vector<std::uint8_t> block_;
+  // Not zeroed: a read fills what is used of it.
+  std::unique_ptr<std::uint8_t[]> block_;
   // Each .lrc this batch made, and the FILE it came from: a second FILE
   // with the same .lrc would replace the first one's words.
   std::vector<std::pair<FileIdentity, std::string>> made_;
@@ -141,10 +142,10 @@ bool Batch::TryConvert(const std::string& file, ProgressLine& progress) {
 
   timed::TimedLyricReader reader;
   for (;;) {
-    const ReadResult read = input.it->Read(block_);
+    const ReadResult read = input.it->Read({block_.get(), kReadBlock});
     if (!read.status.ok()) return Fail(progress, file, read.status.reason());
     if (read.bytes == 0) break;
-    reader.Feed(std::span<const std::uint8_t>(block_.data(), read.bytes));
+    reader.Feed({block_.get(), read.bytes});
     if (!reader.WantsMore()) break;  // the rest cannot change the lyric: not MIDI, or past the last track
   }
   input.it.reset();

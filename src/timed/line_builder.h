@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <string_view>
 
 #include "timed/timed_lyric.h"
 
@@ -35,8 +36,8 @@ class LineBuilder {
   // The next event's syllables start at `start` and end by `noteEnd`, the
   // end of the note they are sung on.
   void Event(std::uint32_t start, std::optional<std::uint32_t> noteEnd);
-  // One byte of the event's words, clean UTF-8.
-  void Put(char byte);
+  // A run of the event's words, clean UTF-8, with no line mark in it.
+  void Put(std::string_view run);
   void EndLine(bool paragraph);
   // Ends the open line; the lines so far, each stamped from its syllables
   // and each clearing stamp where the line before it ends.
@@ -66,13 +67,17 @@ class LineBuilder {
   bool hasLines_ = false;
 };
 
-// Called for each byte of the words: inline, for the call would cost as
+// Called for each run of the words: inline, for the call would cost as
 // much as the rest.
-inline void LineBuilder::Put(char byte) {
-  if (byte == ' ' && !lineHasText_) return;
+inline void LineBuilder::Put(std::string_view run) {
+  // A line starts at its first character that is no blank.
+  if (!lineHasText_) {
+    while (!run.empty() && run.front() == ' ') run.remove_prefix(1);
+  }
+  if (run.empty()) return;
   std::string& bytes = lines_.Bytes();
   std::vector<SyllableRecord>& syllables = lines_.Syllables();
-  if (bytes.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (run.size() > std::numeric_limits<std::uint32_t>::max() - bytes.size()) throw std::bad_alloc();
   if (!LineOpen() || newEvent_) {
     if (!LineOpen()) pendingBeforeLine_ = pending_;
     Resolve(eventStart_);
@@ -80,8 +85,8 @@ inline void LineBuilder::Put(char byte) {
     pending_ = {true, syllables.size() - 1, eventNoteEnd_};
     newEvent_ = false;
   }
-  bytes.push_back(byte);
-  lineHasText_ = lineHasText_ || byte != ' ';
+  bytes += run;
+  lineHasText_ = true;
 }
 
 }  // namespace verslab::timed

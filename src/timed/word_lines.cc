@@ -1,6 +1,7 @@
 #include "timed/word_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,14 @@ bool IsUtf8(std::string_view name) {
          name[3] == '-' && name[4] == '8';
 }
 
+constexpr std::array<bool, 256> EndsRun(bool marks) {
+  std::array<bool, 256> ends{};
+  ends['\r'] = ends['\n'] = true;
+  ends['/'] = ends['\\'] = marks;
+  return ends;
+}
+constexpr std::array<bool, 256> kEndsAtLineEnds = EndsRun(false), kEndsWithMarks = EndsRun(true);
+
 }  // namespace
 
 LineList SourceLines(const WordSources::Candidate& candidate, WordDecoder& words, TempoMap& tempos, Melody& melody,
@@ -46,6 +55,10 @@ LineList SourceLines(const WordSources::Candidate& candidate, WordDecoder& words
   // verslab's rule has a backslash at least, a line mark of its own.
   lineEnds = verslabsRule;
   bool afterCr = false;
+  // The bytes that end a run of words: line ends, and the marks where the
+  // source has them.
+  const bool slashMarks = verslabsRule || candidate.marks;
+  const std::array<bool, 256>& endsRun = slashMarks ? kEndsWithMarks : kEndsAtLineEnds;
   const bool utf8 = IsUtf8(words.Name());
   std::string text, joined;
   std::size_t taken = 0;  // bytes of this event that the one before took
@@ -73,29 +86,34 @@ LineList SourceLines(const WordSources::Candidate& candidate, WordDecoder& words
     const std::optional<std::uint64_t> noteEnd = melody.EndOfNoteAt(tick);
     lines.Event(tempos.Centiseconds(tick),
                 noteEnd ? std::optional<std::uint32_t>(tempos.Centiseconds(*noteEnd)) : std::nullopt);
-    for (const char ch : text) {
+    // The bytes between marks go to the line as one run: most of the words.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char ch = text[i];
+      if (!endsRun[static_cast<std::uint8_t>(ch)]) continue;
+      if (i > from) {
+        if (afterBackslash) lines.Put({text.data() + from, i - from});
+        afterCr = false;
+      }
+      from = i + 1;
       if (verslabsRule) {
-        // verslab's rule in one track: words after its first backslash.
+        // verslab's rule in one track: words after its first backslash;
+        // line ends are marks of other sources only.
         if (ch == '/' || ch == '\\') {
           if (afterBackslash) lines.EndLine(ch == '\\');
           afterBackslash = afterBackslash || ch == '\\';
-        } else if (afterBackslash && ch != '\r' && ch != '\n') {
-          lines.Put(ch);  // line ends are marks of other sources only
         }
         continue;
       }
       const bool crLf = afterCr && ch == '\n';
       afterCr = ch == '\r';
       if (crLf) continue;
-      if (ch == '\r' || ch == '\n') {
-        lines.EndLine(false);
-        lineEnds = true;
-      } else if (candidate.marks && (ch == '/' || ch == '\\')) {
-        lines.EndLine(ch == '\\');
-        lineEnds = true;
-      } else {
-        lines.Put(ch);
-      }
+      lines.EndLine(ch == '\\');
+      lineEnds = true;
+    }
+    if (text.size() > from) {
+      if (afterBackslash) lines.Put({text.data() + from, text.size() - from});
+      afterCr = false;
     }
   }
   return lines.Take(songEnd);

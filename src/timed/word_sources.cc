@@ -1,6 +1,7 @@
 #include "timed/word_sources.h"
 
 #include <algorithm>
+#include <array>
 
 namespace verslab::timed {
 
@@ -16,7 +17,19 @@ void AppendQuantity(std::uint64_t value, std::string& out) {
 
 // Letters of any script: ASCII ones, and every byte of a character beyond
 // ASCII in any of the encodings words come in.
-bool Letter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z' ? true : b >= 0x80; }
+constexpr bool Letter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z' ? true : b >= 0x80; }
+
+// What a lyric event's byte is to the count of line ends, by table: the
+// bytes of a song are counted one by one.
+enum ByteKind : std::uint8_t { kOther, kLetter, kCr, kLf, kMark };
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+  std::array<ByteKind, 256> kinds{};
+  for (int b = 0; b < 256; ++b) kinds[b] = Letter(static_cast<std::uint8_t>(b)) ? kLetter : kOther;
+  kinds['\r'] = kCr;
+  kinds['\n'] = kLf;
+  kinds['/'] = kinds['\\'] = kMark;
+  return kinds;
+}();
 
 std::size_t Ends(const LyricFacts& f) { return f.lineEnds ? f.crLfEnds : f.markEnds; }
 std::size_t InWords(const LyricFacts& f) { return f.lineEnds ? f.crLfInWords : f.markInWords; }
@@ -35,23 +48,13 @@ void EventTrack::Add(std::uint64_t tick, std::string_view bytes) {
   ++events_;
 }
 
-std::uint64_t EventTrack::Cursor::Quantity() {
-  std::uint64_t value = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto b = static_cast<std::uint8_t>(coded_[at_++]);
+std::uint64_t EventTrack::Cursor::LongQuantity(std::uint8_t first) {
+  std::uint64_t value = first & 0x7Fu;
+  for (int shift = 7;; shift += 7) {
+    const auto b = static_cast<std::uint8_t>(*at_++);
     value |= std::uint64_t{b & 0x7Fu} << shift;
     if ((b & 0x80) == 0) return value;
   }
-}
-
-bool EventTrack::Cursor::Next(std::uint64_t& tick, std::string_view& bytes) {
-  if (at_ == coded_.size()) return false;
-  tick_ += Quantity();
-  const std::uint64_t size = Quantity();
-  bytes = coded_.substr(at_, size);
-  at_ += size;
-  tick = tick_;
-  return true;
 }
 
 void WordSources::TrackStart(std::uint16_t track) {
@@ -65,20 +68,22 @@ void WordSources::TrackStart(std::uint16_t track) {
 
 void WordSources::Text(std::uint64_t tick, std::string_view bytes) {
   sawEvents_ = true;
+  TextFacts f = textFacts_;  // a local, as in Lyric
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(bytes[i]);
     if (b == '\\') {
       // A lead byte of Shift-JIS, Big5 or GBK is never ASCII.
-      if (!textFacts_.backslash) textFacts_.sureBackslash = i == 0 || static_cast<std::uint8_t>(bytes[i - 1]) < 0x80;
-      textFacts_.backslash = true;
+      if (!f.backslash) f.sureBackslash = i == 0 || static_cast<std::uint8_t>(bytes[i - 1]) < 0x80;
+      f.backslash = true;
     } else if (b == '/') {
-      ++textFacts_.slashes;
-    } else if (textFacts_.backslash) {
-      ++textFacts_.wordBytes;
+      ++f.slashes;
+    } else if (f.backslash) {
+      ++f.wordBytes;
     }
   }
+  textFacts_ = f;
   // Before its first backslash a track holds words only for the last source.
-  if (!fallbacksWanted_ && !textFacts_.backslash) return;
+  if (!fallbacksWanted_ && !f.backslash) return;
   if (textsNow_ == nullptr) textsNow_ = std::make_shared<EventTrack>(track_);
   textsNow_->Add(tick, bytes);
 }
@@ -86,35 +91,40 @@ void WordSources::Text(std::uint64_t tick, std::string_view bytes) {
 void WordSources::Lyric(std::uint64_t tick, std::string_view bytes) {
   sawEvents_ = true;
   if (!fallbacksWanted_) return;
-  LyricFacts& f = lyricFacts_;
+  // Counted in locals: as members, each byte would store them again, since
+  // the bytes read may alias them.
+  LyricFacts f = lyricFacts_;
+  bool afterCr = afterCr_;
   // Inside a word: a letter on both sides within one event ("beau\rtiful");
   // between events a line end is where one syllable gives way to the next.
-  lastByte_ = 0;
-  crLfPending_ = markPending_ = false;
+  // Pending: a line end after a letter, not yet followed by a character.
+  bool lastLetter = false, crLfPending = false, markPending = false;
   for (const char ch : bytes) {
-    const auto b = static_cast<std::uint8_t>(ch);
-    if (b == '\r' || b == '\n') {
+    const ByteKind kind = kByteKinds[static_cast<std::uint8_t>(ch)];
+    if (kind == kCr || kind == kLf) {
       f.lineEnds = true;
-      if (!(b == '\n' && afterCr_)) {
+      if (!(kind == kLf && afterCr)) {
         ++f.crLfEnds;
-        crLfPending_ = crLfPending_ || Letter(lastByte_);
+        crLfPending = crLfPending || lastLetter;
       }
-      afterCr_ = b == '\r';
+      afterCr = kind == kCr;
       continue;
     }
-    afterCr_ = false;
-    if (b == '/' || b == '\\') {
+    afterCr = false;
+    if (kind == kMark) {
       ++f.markEnds;
-      markPending_ = markPending_ || Letter(lastByte_);
+      markPending = markPending || lastLetter;
       continue;
     }
-    if (Letter(b)) {
-      f.crLfInWords += crLfPending_ ? 1 : 0;
-      f.markInWords += markPending_ ? 1 : 0;
+    lastLetter = kind == kLetter;
+    if (lastLetter) {
+      f.crLfInWords += crLfPending ? 1 : 0;
+      f.markInWords += markPending ? 1 : 0;
     }
-    crLfPending_ = markPending_ = false;
-    lastByte_ = b;
+    crLfPending = markPending = false;
   }
+  lyricFacts_ = f;
+  afterCr_ = afterCr;
   if (lyricsNow_ == nullptr) lyricsNow_ = std::make_shared<EventTrack>(track_);
   lyricsNow_->Add(tick, bytes);
 }
@@ -160,6 +170,10 @@ bool WordSources::TrackEnd() {
   }
   textsNow_.reset();
   lyricsNow_.reset();
+  keptEvents_ = keptBytes_ = 0;
+  for (const auto* t : {verslabBest_.get(), slashBest_.get(), lyricBest_.get()}) {
+    if (t != nullptr) keptEvents_ += t->events(), keptBytes_ += t->StoreSize();
+  }
   return kept;
 }
 
@@ -171,22 +185,6 @@ std::vector<WordSources::Candidate> WordSources::Candidates() const {
   }
   if (slashBest_ != nullptr) out.push_back({WordSource::kSlashTexts, slashBest_.get(), true});
   return out;
-}
-
-std::size_t WordSources::EventsKept() const {
-  std::size_t n = 0;
-  for (const auto* t : {textsNow_.get(), lyricsNow_.get(), verslabBest_.get(), slashBest_.get(), lyricBest_.get()}) {
-    if (t != nullptr) n += t->events();
-  }
-  return n;
-}
-
-std::size_t WordSources::BytesKept() const {
-  std::size_t n = 0;
-  for (const auto* t : {textsNow_.get(), lyricsNow_.get(), verslabBest_.get(), slashBest_.get(), lyricBest_.get()}) {
-    if (t != nullptr) n += t->StoreSize();
-  }
-  return n;
 }
 
 }  // namespace verslab::timed

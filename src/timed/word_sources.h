@@ -33,13 +33,29 @@ class EventTrack {
   // The events in order.
   class Cursor {
    public:
-    explicit Cursor(const EventTrack& events) : coded_(events.coded_) {}
-    bool Next(std::uint64_t& tick, std::string_view& bytes);
+    explicit Cursor(const EventTrack& events)
+        : at_(events.coded_.data()), end_(events.coded_.data() + events.coded_.size()) {}
+    bool Next(std::uint64_t& tick, std::string_view& bytes) {
+      if (at_ == end_) return false;
+      tick_ += Quantity();
+      const std::uint64_t size = Quantity();
+      bytes = {at_, static_cast<std::size_t>(size)};
+      at_ += size;
+      tick = tick_;
+      return true;
+    }
 
    private:
-    std::uint64_t Quantity();
-    std::string_view coded_;
-    std::size_t at_ = 0;
+    // Inline, for the words are walked whole three times: most quantities
+    // are one byte.
+    std::uint64_t Quantity() {
+      const auto first = static_cast<std::uint8_t>(*at_++);
+      if (first < 0x80) [[likely]] return first;
+      return LongQuantity(first);
+    }
+    std::uint64_t LongQuantity(std::uint8_t first);
+    const char* at_;
+    const char* end_;
     std::uint64_t tick_ = 0;
   };
 
@@ -81,11 +97,15 @@ class WordSources {
   // In the order they are to be tried.
   std::vector<Candidate> Candidates() const;
   bool SawEvents() const { return sawEvents_; }
-  std::size_t EventsKept() const;
-  std::size_t BytesKept() const;
+  // Asked after every event: what the tracks that are done keep is summed
+  // once, at their ends.
+  std::size_t EventsKept() const { return keptEvents_ + EventsOf(textsNow_) + EventsOf(lyricsNow_); }
+  std::size_t BytesKept() const { return keptBytes_ + BytesOf(textsNow_) + BytesOf(lyricsNow_); }
 
  private:
   bool Wanted() const { return fallbacksWanted_; }
+  static std::size_t EventsOf(const std::shared_ptr<EventTrack>& t) { return t ? t->events() : 0; }
+  static std::size_t BytesOf(const std::shared_ptr<EventTrack>& t) { return t ? t->StoreSize() : 0; }
 
   std::uint16_t track_ = 0;
   bool sawEvents_ = false;
@@ -93,13 +113,11 @@ class WordSources {
   std::shared_ptr<EventTrack> textsNow_, lyricsNow_;
   TextFacts textFacts_;
   LyricFacts lyricFacts_;
-  // In the open lyric event, a line end after a letter not yet followed by a
-  // character.
-  std::uint8_t lastByte_ = 0;
-  bool crLfPending_ = false, markPending_ = false, afterCr_ = false;
+  bool afterCr_ = false;
   std::shared_ptr<EventTrack> verslabBest_, slashBest_, lyricBest_;
   TextFacts verslabFacts_, slashFacts_;
   LyricFacts lyricBestFacts_;
+  std::size_t keptEvents_ = 0, keptBytes_ = 0;  // of the best tracks
 };
 
 }  // namespace verslab::timed
