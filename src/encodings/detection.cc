@@ -850,15 +850,18 @@ long StatisticsCost(Encoding encoding, std::string_view sample) {
 }
 
 std::optional<Encoding> ByteOrderMark(std::string_view sample) {
-  // The tags come first: the mark may begin the first event's line.
-  for (std::size_t line = 0; line != std::string_view::npos && line < sample.size();) {
-    const std::string_view mark = sample.substr(line, 2);
-    if (mark == "\xFF\xFE") return Encoding::kUtf16Le;
-    if (mark == "\xFE\xFF") return Encoding::kUtf16Be;
-    line = sample.find('\n', line);
-    if (line != std::string_view::npos) ++line;
-  }
-  return std::nullopt;
+  // The tags come first: the mark may begin the first event's line, and the
+  // first line that begins with one says. A mark's first byte is rare in
+  // words: it is looked for, not every line's start.
+  const auto firstLineWith = [&](char a, char b) {
+    for (std::size_t at = sample.find(a); at != std::string_view::npos; at = sample.find(a, at + 1)) {
+      if ((at == 0 || sample[at - 1] == '\n') && at + 1 < sample.size() && sample[at + 1] == b) return at;
+    }
+    return std::string_view::npos;
+  };
+  const std::size_t little = firstLineWith('\xFF', '\xFE'), big = firstLineWith('\xFE', '\xFF');
+  if (little == big) return std::nullopt;  // neither
+  return little < big ? Encoding::kUtf16Le : Encoding::kUtf16Be;
 }
 
 Detection Detect(std::string_view sample) {

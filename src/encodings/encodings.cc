@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -517,10 +518,16 @@ const CleanForms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
 
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out, bool keepLineEnds) {
   if (const CleanForms* forms = CleanFormsOf(encoding, keepLineEnds)) {
+    // Written in place: no form is longer than 3 bytes.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * bytes.size());
+    char* at = out.data() + start;
     for (const char byte : bytes) {
       const CleanForm& f = (*forms)[static_cast<std::uint8_t>(byte)];
-      out.append(f.bytes, f.length);
+      std::memcpy(at, f.bytes, sizeof f.bytes);
+      at += f.length;
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return;
   }
   ForEachCode(encoding, bytes, [&](char32_t c, bool) { AppendClean(c, keepLineEnds, out); });
