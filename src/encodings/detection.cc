@@ -431,9 +431,10 @@ Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding, bool wit
 // come late (2 KiB lost 2 of the 336 labelled songs).
 constexpr std::size_t kStatisticsSample = 16 * 1024;
 // libuchardet names only the script, which its first bytes show as well as
-// more of them (512 gave every labelled song's answer that 2 KiB gave) at a
-// quarter of its time, most of a song's.
-constexpr std::size_t kDetectorSample = 512;
+// more of them (256 gave every labelled song's answer that 2 KiB gave, and
+// every answer of the words' decision on 2,099 songs) at an eighth of its
+// time.
+constexpr std::size_t kDetectorSample = 256;
 
 std::string_view Head(std::string_view sample, std::size_t size = kStatisticsSample) {
   if (sample.size() <= size) return sample;
@@ -605,16 +606,21 @@ long EastAsianCost(const std::u32string& text) {
   return best;
 }
 
-long EastAsianCost(Encoding encoding, std::string_view sample) { return EastAsianCost(CodePointsOf(encoding, Head(sample))); }
+// The East Asian readings' costs are found on the head of the words: their
+// characters differ in every one of a line's, where single-byte readings
+// may differ in a letter a verse.
+constexpr std::size_t kEastAsianSample = 1024;
+
+long EastAsianCost(Encoding encoding, std::string_view sample) {
+  return EastAsianCost(CodePointsOf(encoding, Head(sample, kEastAsianSample)));
+}
 
 // An East Asian reading of the words: how many undecodable sequences it
-// holds, what its characters beyond ASCII cost, each, and the code points
-// of the head of the words the cost was found on.
+// holds and what its characters beyond ASCII cost, each.
 struct EastAsianReading {
   Encoding encoding;
   std::size_t undecodable;
   long cost;
-  std::u32string text;
 };
 
 // East Asian encodings are told apart by which reads the bytes whole, then
@@ -633,22 +639,18 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
     if (std::find(order.begin(), order.end(), e) == order.end()) order.push_back(e);
   }
   EastAsianReading best{order.front(), wholeOnly ? 0 : std::numeric_limits<std::size_t>::max(),
-                        std::numeric_limits<long>::max(), {}};
-  const std::string_view head = Head(sample);
+                        std::numeric_limits<long>::max()};
+  const std::string_view head = Head(sample, kEastAsianSample);
   for (const Encoding e : order) {
-    // One pass where the head is all of the words; it stops once the
-    // reading is worse than the best.
+    // The head read, the rest counted; either stops once the reading is
+    // worse than the best.
     std::size_t bad = 0;
-    std::u32string text;
-    if (head.size() == sample.size()) {
-      text = CodePointsOf(e, sample, best.undecodable, bad);
-    } else {
-      bad = CountUndecodable(e, sample, best.undecodable);
-    }
+    std::u32string text = CodePointsOf(e, head, best.undecodable, bad);
     if (bad > best.undecodable) continue;
-    if (head.size() != sample.size()) text = CodePointsOf(e, head);
+    bad += CountUndecodable(e, sample.substr(head.size()), best.undecodable - bad);
+    if (bad > best.undecodable) continue;
     const long cost = EastAsianCost(text);
-    if (bad < best.undecodable || cost < best.cost) best = {e, bad, cost, std::move(text)};
+    if (bad < best.undecodable || cost < best.cost) best = {e, bad, cost};
   }
   return best;
 }
@@ -882,11 +884,12 @@ Detection Detect(std::string_view sample) {
       IsEastAsian(script) ? ByDecoding(answer, script, sample) : ByDecoding(answer, Script::kJapanese, sample, true);
   const bool holdsWhole = !IsEastAsian(script) && eastAsian.cost != std::numeric_limits<long>::max();
   if (holdsWhole || IsEastAsian(script)) {
-    if (IsEastAsian(script) || MayBeEastAsianWords(eastAsian.text)) {
-      const Chain chain = SingleByteChain(single, sung, few);
-      if (EastAsianChain(eastAsian.encoding, sung, chain.language, chain.cost) < chain.cost) {
-        return {Narrowest(eastAsian.encoding, sample), true};
-      }
+    const Chain chain = SingleByteChain(single, sung, few);
+    // The chains first: they read 512 bytes, the look at the words' letters
+    // all of them.
+    if (EastAsianChain(eastAsian.encoding, sung, chain.language, chain.cost) < chain.cost &&
+        (IsEastAsian(script) || MayBeEastAsianWords(CodePointsOf(eastAsian.encoding, Head(sample))))) {
+      return {Narrowest(eastAsian.encoding, sample), true};
     }
   }
   return {single, true};

@@ -270,25 +270,37 @@ const tables::HighHalf* SingleByteTable(Encoding encoding) {
   }
 }
 
-// The code at the start of `bytes` (never empty) in `encoding`.
-Code NextCode(Encoding encoding, std::string_view bytes) {
+Code SingleByteCode(const tables::HighHalf& high, std::string_view bytes) {
+  const std::uint8_t b = At(bytes, 0);
+  if (b < 0x80) return {b, 1};
+  const char16_t c = high[b - 0x80];
+  return {c == 0 ? kReplacement : c, 1};
+}
+
+// Calls `with(next)`, `next` the function that decodes the code at the start
+// of `bytes` (never empty) in `encoding`: chosen once, so that a loop over
+// the codes inlines it.
+template <typename With>
+decltype(auto) WithDecoder(Encoding encoding, With&& with) {
   if (const tables::HighHalf* high = SingleByteTable(encoding)) {
-    const std::uint8_t b = At(bytes, 0);
-    if (b < 0x80) return {b, 1};
-    const char16_t c = (*high)[b - 0x80];
-    return {c == 0 ? kReplacement : c, 1};
+    return with([high](std::string_view bytes) { return SingleByteCode(*high, bytes); });
   }
   switch (encoding) {
-    case Encoding::kUtf16Le: return Utf16Code(bytes, false);
-    case Encoding::kUtf16Be: return Utf16Code(bytes, true);
-    case Encoding::kShiftJis: return DoubleByteCode(tables::kShiftJis, bytes);
-    case Encoding::kEucJp: return EucJpCode(bytes);
+    case Encoding::kUtf16Le: return with([](std::string_view bytes) { return Utf16Code(bytes, false); });
+    case Encoding::kUtf16Be: return with([](std::string_view bytes) { return Utf16Code(bytes, true); });
+    case Encoding::kShiftJis:
+      return with([](std::string_view bytes) { return DoubleByteCode(tables::kShiftJis, bytes); });
+    case Encoding::kEucJp: return with(EucJpCode);
     case Encoding::kGbk:
-    case Encoding::kGb18030: return Gb18030Code(bytes);
-    case Encoding::kBig5: return DoubleByteCode(tables::kBig5, bytes);
+    case Encoding::kGb18030: return with(Gb18030Code);
+    case Encoding::kBig5: return with([](std::string_view bytes) { return DoubleByteCode(tables::kBig5, bytes); });
     case Encoding::kEucKr:
-    case Encoding::kCp949: return DoubleByteCode(tables::kCp949, bytes);
-    default: return Utf8Code(bytes);
+    case Encoding::kCp949: return with([](std::string_view bytes) { return DoubleByteCode(tables::kCp949, bytes); });
+    default:
+      return with([](std::string_view bytes) {
+        const std::uint8_t b = At(bytes, 0);
+        return b < 0x80 ? Code{b, 1} : Utf8Code(bytes);
+      });
   }
 }
 
@@ -320,26 +332,45 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
       bytes.remove_prefix(2);
     }
   }
-  while (!bytes.empty()) {
-    Code code = NextCode(encoding, bytes);
-    bool bad = code.codePoint == kReplacement;
-    if (code.length == 0 || code.length > bytes.size()) code.length = bytes.size();
-    // U+FFFD written in the file is a character, not an error.
-    if (bad && encoding == Encoding::kUtf8 && code.length == 3 && bytes.substr(0, 3) == "\xEF\xBF\xBD") bad = false;
-    if (encoding == Encoding::kWindows1258 && code.length < bytes.size()) {
-      const Code mark = NextCode(encoding, bytes.substr(code.length));
-      if (const char32_t composed = Composed(code.codePoint, mark.codePoint)) {
-        code.codePoint = composed;
-        code.length += mark.length;
-      }
-    }
-    if constexpr (std::is_same_v<decltype(each(code.codePoint, bad)), bool>) {
-      if (!each(code.codePoint, bad)) return;
+  // Whether to go on: `each` may not say.
+  const auto give = [&](char32_t c, bool bad) {
+    if constexpr (std::is_same_v<decltype(each(c, bad)), bool>) {
+      return each(c, bad);
     } else {
-      each(code.codePoint, bad);
+      each(c, bad);
+      return true;
     }
-    bytes.remove_prefix(code.length);
-  }
+  };
+  // An ASCII byte is its character but in UTF-16, and in Windows-1258 but
+  // where a tone mark follows it.
+  const bool utf16 = encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
+  const bool marks = encoding == Encoding::kWindows1258;
+  WithDecoder(encoding, [&](auto next) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      if (const std::uint8_t b = At(bytes, at);
+          b < 0x80 && !utf16 && (!marks || at + 1 == bytes.size() || At(bytes, at + 1) < 0x80)) {
+        if (!give(b, false)) return;
+        ++at;
+        continue;
+      }
+      const std::string_view rest = bytes.substr(at);
+      Code code = next(rest);
+      bool bad = code.codePoint == kReplacement;
+      if (code.length == 0 || code.length > rest.size()) code.length = rest.size();
+      // U+FFFD written in the file is a character, not an error.
+      if (bad && encoding == Encoding::kUtf8 && code.length == 3 && rest.substr(0, 3) == "\xEF\xBF\xBD") bad = false;
+      if (marks && code.length < rest.size()) {
+        const Code mark = next(rest.substr(code.length));
+        if (const char32_t composed = mark.codePoint >= 0x300 ? Composed(code.codePoint, mark.codePoint) : 0) {
+          code.codePoint = composed;
+          code.length += mark.length;
+        }
+      }
+      if (!give(code.codePoint, bad)) return;
+      at += code.length;
+    }
+  });
 }
 
 }  // namespace
