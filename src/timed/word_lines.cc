@@ -87,15 +87,18 @@ LineList SourceLines(const WordSources::Candidate& candidate, WordDecoder& words
     lines.Event(tempos.Centiseconds(tick),
                 noteEnd ? std::optional<std::uint32_t>(tempos.Centiseconds(*noteEnd)) : std::nullopt);
     // The bytes between marks go to the line as one run: most of the words.
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char ch = text[i];
-      if (!endsRun[static_cast<std::uint8_t>(ch)]) continue;
-      if (i > from) {
-        if (afterBackslash) lines.Put({text.data() + from, i - from});
+    // A view, for `text` itself is reloaded after every call.
+    const std::string_view decoded = text;
+    for (std::size_t from = 0; from < decoded.size();) {
+      std::size_t at = from;
+      while (at < decoded.size() && !endsRun[static_cast<std::uint8_t>(decoded[at])]) ++at;
+      if (at > from) {
+        if (afterBackslash) lines.Put(decoded.substr(from, at - from));
         afterCr = false;
       }
-      from = i + 1;
+      if (at == decoded.size()) break;
+      const char ch = decoded[at];
+      from = at + 1;
       if (verslabsRule) {
         // verslab's rule in one track: words after its first backslash;
         // line ends are marks of other sources only.
@@ -110,10 +113,6 @@ LineList SourceLines(const WordSources::Candidate& candidate, WordDecoder& words
       if (crLf) continue;
       lines.EndLine(ch == '\\');
       lineEnds = true;
-    }
-    if (text.size() > from) {
-      if (afterBackslash) lines.Put({text.data() + from, text.size() - from});
-      afterCr = false;
     }
   }
   return lines.Take(songEnd);
