@@ -87,17 +87,18 @@ LineList SourceLines(const WordSources::Candidate& candidate, WordDecoder& words
     lines.Event(tempos.Centiseconds(tick),
                 noteEnd ? std::optional<std::uint32_t>(tempos.Centiseconds(*noteEnd)) : std::nullopt);
     // The bytes between marks go to the line as one run: most of the words.
-    // A view, for `text` itself is reloaded after every call.
+    // Pointers into a view, for `text` itself is reloaded after every call.
     const std::string_view decoded = text;
-    for (std::size_t from = 0; from < decoded.size();) {
-      std::size_t at = from;
-      while (at < decoded.size() && !endsRun[static_cast<std::uint8_t>(decoded[at])]) ++at;
-      if (at > from) {
-        if (afterBackslash) lines.Put(decoded.substr(from, at - from));
+    const char* const end = decoded.data() + decoded.size();
+    for (const char* from = decoded.data(); from != end;) {
+      const char* at = from;
+      while (at != end && !endsRun[static_cast<std::uint8_t>(*at)]) ++at;
+      if (at != from) {
+        if (afterBackslash) lines.Put({from, static_cast<std::size_t>(at - from)});
         afterCr = false;
       }
-      if (at == decoded.size()) break;
-      const char ch = decoded[at];
+      if (at == end) break;
+      const char ch = *at;
       from = at + 1;
       if (verslabsRule) {
         // verslab's rule in one track: words after its first backslash;
