@@ -1,12 +1,29 @@
 #include "formats/output.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "formats/lyric_fields.h"
 
 namespace verslab::formats::detail {
+
+namespace {
+
+// `p` moved past each whole eight bytes beyond ASCII that follow, up to
+// `end`: no format replaces one, and a line in most scripts is long runs
+// of them.
+const char* PastEightsBeyondAscii(const char* p, const char* end) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (std::uint64_t word = 0; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, sizeof word);
+    if ((word & kHighBits) != kHighBits) break;
+  }
+  return p;
+}
+
+}  // namespace
 
 void TextBuffer::Grow(std::size_t needed) {
   const std::size_t capacity = std::max({needed, 2 * capacity_, std::size_t{80 * 1024}});
@@ -18,13 +35,19 @@ void TextBuffer::Grow(std::size_t needed) {
 }
 
 void AppendReplaced(std::string_view text, const Replacements& replacements, TextBuffer& out) {
+  const char* const end = text.data() + text.size();
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
+  for (const char* p = text.data(); p != end;) {
+    const auto c = static_cast<unsigned char>(*p++);
+    if (c >= 0x80) {
+      p = PastEightsBeyondAscii(p, end);
+      continue;
+    }
     if (!replacements.Replaced(c)) continue;
-    out.append(text, kept, i - kept);
+    const auto at = static_cast<std::size_t>(p - text.data()) - 1;
+    out.append(text, kept, at - kept);
     out += replacements.With(c);
-    kept = i + 1;
+    kept = at + 1;
   }
   out.append(text, kept);
 }

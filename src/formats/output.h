@@ -138,19 +138,20 @@ inline void AppendTwoDigits(std::uint64_t n, TextBuffer& out) { out.append(kDigi
 
 // What each ASCII character becomes in a format's text, and which bytes
 // are replaced at all, so that the words are scanned at the speed of a
-// table look-up.
+// table look-up. Only ASCII is ever replaced: AppendReplaced passes over
+// the bytes beyond it in runs.
 class Replacements {
  public:
   constexpr void Set(char c, std::string_view with) {
-    with_[static_cast<unsigned char>(c)] = with;
-    replaced_[static_cast<unsigned char>(c)] = true;
+    with_.at(static_cast<unsigned char>(c)) = with;
+    replaced_.at(static_cast<unsigned char>(c)) = true;
   }
-  constexpr bool Replaced(unsigned char c) const { return replaced_[c]; }
+  constexpr bool Replaced(unsigned char c) const { return c < replaced_.size() && replaced_[c]; }
   constexpr std::string_view With(unsigned char c) const { return with_[c]; }
 
  private:
   std::array<std::string_view, 128> with_{};
-  std::array<bool, 256> replaced_{};
+  std::array<bool, 128> replaced_{};
 };
 void AppendReplaced(std::string_view text, const Replacements& replacements, TextBuffer& out);
 

@@ -72,6 +72,15 @@ void TempoMap::PutInOrder() {
     c.whole = whole;
     c.part = static_cast<std::uint16_t>(part);
   }
+  first_ = 0;
+  last_ = changes_.size();
+  if (perTrack_) {
+    const auto track = std::equal_range(changes_.begin(), changes_.end(), track_,
+                                        [](const auto& a, const auto& b) { return TrackOf(a) < TrackOf(b); });
+    first_ = static_cast<std::size_t>(track.first - changes_.begin());
+    last_ = static_cast<std::size_t>(track.second - changes_.begin());
+  }
+  after_ = first_;
   prepared_ = true;
 }
 
@@ -85,12 +94,13 @@ void TempoMap::Advance(std::uint64_t fromTick, std::uint64_t fromWhole, std::uin
   const std::uint64_t quotient = ticks / rateDenominator_;
   // The remainder is below 2^15 and a rate below 2^24: no overflow.
   const std::uint64_t sum = fromPart + (ticks % rateDenominator_) * rate;
-  if (rate != 0 && quotient > (kMax - fromWhole) / rate) {
+  // Saturates, tested without a division: one costs as much as the rest.
+  std::uint64_t span = 0;
+  if (__builtin_mul_overflow(quotient, rate, &span) || __builtin_add_overflow(fromWhole, span, &whole)) {
     whole = kMax;
     part = 0;
     return;
   }
-  whole = fromWhole + quotient * rate;
   const std::uint64_t carry = sum / rateDenominator_;
   whole = carry > kMax - whole ? kMax : whole + carry;
   part = sum % rateDenominator_;
@@ -98,13 +108,15 @@ void TempoMap::Advance(std::uint64_t fromTick, std::uint64_t fromWhole, std::uin
 
 std::uint32_t TempoMap::Centiseconds(std::uint64_t tick) {
   if (!prepared_) PutInOrder();
-  auto first = changes_.begin(), last = changes_.end();
-  if (perTrack_) {
-    first = std::lower_bound(first, last, track_, [](const Change& c, std::uint16_t t) { return c.track < t; });
-    last = std::upper_bound(first, last, track_, [](std::uint16_t t, const Change& c) { return t < c.track; });
+  const auto first = changes_.begin() + static_cast<std::ptrdiff_t>(first_);
+  const auto last = changes_.begin() + static_cast<std::ptrdiff_t>(last_);
+  // Stamps are mostly asked in order of tick: the change after the one
+  // that applied last time is tried before a search.
+  auto after = changes_.begin() + static_cast<std::ptrdiff_t>(after_);
+  if (!((after == first || (after - 1)->tick <= tick) && (after == last || tick < after->tick))) {
+    after = std::upper_bound(first, last, tick, [](std::uint64_t t, const Change& c) { return t < c.tick; });
+    after_ = static_cast<std::size_t>(after - changes_.begin());
   }
-  const auto after =
-      std::upper_bound(first, last, tick, [](std::uint64_t t, const Change& c) { return t < c.tick; });
   std::uint64_t whole = 0, part = 0;
   if (after == first) {
     Advance(0, 0, 0, startRate_, tick, whole, part);

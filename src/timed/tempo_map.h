@@ -46,6 +46,8 @@ class TempoMap {
     std::uint16_t track = 0;
   };
   void PutInOrder();
+  static std::uint16_t TrackOf(const Change& c) { return c.track; }
+  static std::uint16_t TrackOf(std::uint16_t track) { return track; }
   // Microseconds at `tick` from the change `from` (or the start).
   void Advance(std::uint64_t fromTick, std::uint64_t fromWhole, std::uint64_t fromPart, std::uint64_t rate,
                std::uint64_t tick, std::uint64_t& whole, std::uint64_t& part) const;
@@ -57,6 +59,9 @@ class TempoMap {
   std::uint16_t track_ = 0;
   bool prepared_ = true;  // in order, each change's time filled
   std::vector<Change> changes_;
+  // Once in order: the changes that apply (the track's, per track), and
+  // the one after the change that applied to the last stamp.
+  std::size_t first_ = 0, last_ = 0, after_ = 0;
 };
 
 }  // namespace verslab::timed

@@ -31,7 +31,8 @@ constexpr std::size_t kSampleBytes = 64 * 1024;
 // junk; words in UTF-16 (a byte order mark first) hold NULs of their own.
 std::string_view UpToNul(std::string_view text) {
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return text;
-  return text.substr(0, text.find('\0'));
+  // Not find(): its call to memchr costs more than the few bytes of a syllable.
+  return {text.begin(), std::find(text.begin(), text.end(), '\0')};
 }
 
 }  // namespace
@@ -172,10 +173,14 @@ TimedLyric TimedLyricReader::Finish(WordDecoder& decoder, std::string_view fileS
     return out;
   }
   {
-    std::string sample = s.title;
+    const EventTrack& first = *candidates.front().events;
+    std::string sample;
+    // Room for the whole sample at once: a song's words are a few KiB.
+    sample.reserve(std::min(kSampleBytes, s.title.size() + s.artist.size() + first.events() + first.textBytes()) + 1);
+    sample += s.title;
     sample += '\n';
     sample += s.artist;
-    EventTrack::Cursor cursor(*candidates.front().events);
+    EventTrack::Cursor cursor(first);
     std::uint64_t tick = 0;
     for (std::string_view raw; sample.size() < kSampleBytes && cursor.Next(tick, raw);) {
       sample += '\n';

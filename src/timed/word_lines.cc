@@ -87,15 +87,19 @@ LineList SourceLines(const WordSources::Candidate& candidate, WordDecoder& words
     lines.Event(tempos.Centiseconds(tick),
                 noteEnd ? std::optional<std::uint32_t>(tempos.Centiseconds(*noteEnd)) : std::nullopt);
     // The bytes between marks go to the line as one run: most of the words.
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char ch = text[i];
-      if (!endsRun[static_cast<std::uint8_t>(ch)]) continue;
-      if (i > from) {
-        if (afterBackslash) lines.Put({text.data() + from, i - from});
+    // Pointers into a view, for `text` itself is reloaded after every call.
+    const std::string_view decoded = text;
+    const char* const end = decoded.data() + decoded.size();
+    for (const char* from = decoded.data(); from != end;) {
+      const char* at = from;
+      while (at != end && !endsRun[static_cast<std::uint8_t>(*at)]) ++at;
+      if (at != from) {
+        if (afterBackslash) lines.Put({from, static_cast<std::size_t>(at - from)});
         afterCr = false;
       }
-      from = i + 1;
+      if (at == end) break;
+      const char ch = *at;
+      from = at + 1;
       if (verslabsRule) {
         // verslab's rule in one track: words after its first backslash;
         // line ends are marks of other sources only.
@@ -110,10 +114,6 @@ LineList SourceLines(const WordSources::Candidate& candidate, WordDecoder& words
       if (crLf) continue;
       lines.EndLine(ch == '\\');
       lineEnds = true;
-    }
-    if (text.size() > from) {
-      if (afterBackslash) lines.Put({text.data() + from, text.size() - from});
-      afterCr = false;
     }
   }
   return lines.Take(songEnd);

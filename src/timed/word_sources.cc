@@ -99,8 +99,19 @@ void WordSources::Lyric(std::uint64_t tick, std::string_view bytes) {
   // between events a line end is where one syllable gives way to the next.
   // Pending: a line end after a letter, not yet followed by a character.
   bool lastLetter = false, crLfPending = false, markPending = false;
-  for (const char ch : bytes) {
-    const ByteKind kind = kByteKinds[static_cast<std::uint8_t>(ch)];
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p != end) {
+    const ByteKind kind = kByteKinds[static_cast<std::uint8_t>(*p++)];
+    if (kind == kLetter) {
+      f.crLfInWords += crLfPending ? 1 : 0;
+      f.markInWords += markPending ? 1 : 0;
+      crLfPending = markPending = afterCr = false;
+      lastLetter = true;
+      // The rest of the word changes nothing: most bytes.
+      while (p != end && kByteKinds[static_cast<std::uint8_t>(*p)] == kLetter) ++p;
+      continue;
+    }
     if (kind == kCr || kind == kLf) {
       f.lineEnds = true;
       if (!(kind == kLf && afterCr)) {
@@ -116,12 +127,7 @@ void WordSources::Lyric(std::uint64_t tick, std::string_view bytes) {
       markPending = markPending || lastLetter;
       continue;
     }
-    lastLetter = kind == kLetter;
-    if (lastLetter) {
-      f.crLfInWords += crLfPending ? 1 : 0;
-      f.markInWords += markPending ? 1 : 0;
-    }
-    crLfPending = markPending = false;
+    lastLetter = crLfPending = markPending = false;
   }
   lyricFacts_ = f;
   afterCr_ = afterCr;

@@ -182,6 +182,17 @@ struct EscapeCase {
 
 void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
+// `a`, `b` and `c` each right after a run of letters beyond ASCII, of 9,
+// 10 and 17 bytes: a mark where a run of eight would start, and inside one.
+std::string AmongRuns(const std::string& a, const std::string& b, const std::string& c) {
+  const auto run = [](int letters, const char* letter) {
+    std::string s;
+    while (letters-- > 0) s += letter;
+    return s;
+  };
+  return run(3, "\u0E01") + a + run(5, "\u0416") + b + run(5, "\u0E01") + "\u0416" + c;
+}
+
 class Escaping : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(Escaping, NoWordReadsAsTheFormatsOwn) {
@@ -210,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"BreaksAndHardSpace", "\\N\\n\\h\\", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216", "\u2216N\u2216n\u2216h\u2216",
                    "\u2216N\u2216n\u2216h\u2216", "\\\\N\\\\n\\\\h\\\\"},
         EscapeCase{"Quotes", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\"q\" 'r'", "\\\"q\\\" 'r'"},
+        EscapeCase{"MarksAfterLongRunsBeyondAscii", AmongRuns("<", "]", "{"), AmongRuns("\u2039", "\u2046", "\u2774"),
+                   AmongRuns("\u2039", "]", "\u2774"), AmongRuns("&lt;", "]", "\u2774"), AmongRuns("<", "]", "\u2774"),
+                   AmongRuns("<", "]", "{")},
         EscapeCase{"RightToLeft", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645",
                    "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645",
                    "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645",

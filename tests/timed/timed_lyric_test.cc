@@ -101,6 +101,15 @@ Bytes TicksBeyond32Bits() {
   return track.Text("b", 0x0FFFFFFF).Text("/c", 0x0FFFFFFF).Chunk();
 }
 
+// At the slowest tempo and a tick a quarter, 2^40 + 65,537 ticks are
+// just past 2^64 microseconds: wrapped around, 16.7 seconds.
+Bytes MicrosecondsBeyond64Bits() {
+  TrackBuilder track;
+  track.Raw(Tempo(0xFFFFFF)).Text("\\a");
+  for (int i = 0; i < 4096; ++i) track.Text("", 0x0FFFFFFF);
+  return track.Text("b", 69633).Chunk();
+}
+
 // A file and the lines it gives.
 struct LinesCase {
   const char* name;
@@ -157,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                  File(1, 480, {TrackBuilder().Text("\\a", 0x0FFFFFFF).Text("b", 0x0FFFFFFF).Chunk()}),
                  {"a@27962027 b@55924053", "¶@55924053"}},
         LinesCase{"TicksBeyond32Bits", File(1, 480, {TicksBeyond32Bits()}), {"a@27962027 b@475354452", "c@503316478", "¶@503316478"}},
+        LinesCase{"MicrosecondsPast64BitsStayAtTheLargest", File(1, 1, {MicrosecondsBeyond64Bits()}),
+                 {"a@0 b@4294967295", "¶@4294967295"}},
         LinesCase{"StampsPastTheLargestStayThere",
                  File(1, 1, {TrackBuilder().Text("\\a", 0x0FFFFFFF).Text("b", 0x0FFFFFFF).Chunk()}),
                  {"a@4294967295 b@4294967295", "¶@4294967295"}}),
