@@ -324,12 +324,21 @@ long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
   std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
+  // In order, each language's run of pairs is walked once beside them, as
+  // PairCost finds them.
+  auto pairs = profile.pairs;
+  std::sort(pairs.begin(), pairs.end());
   long best = std::numeric_limits<long>::max();
   for (std::size_t k = 0; k < weighed && Near(alone[k].first, alone[0].first); ++k) {
     const unsigned language = alone[k].second;
+    const std::span<const model::Entry> run = ModelIndex::Get().Run(language);
+    auto at = run.begin();
     long cost = asciiCosts[language] + profile.undecodable * kUndecodable;
-    for (const auto& [key, n] : profile.pairs) {
-      cost += n * PairCost(language, static_cast<char32_t>(key >> 32), static_cast<char32_t>(key & 0xFFFFFFFF));
+    for (const auto& [key, n] : pairs) {
+      const auto a = static_cast<char32_t>(key >> 32), b = static_cast<char32_t>(key & 0xFFFFFFFF);
+      while (at != run.end() && (at->first < a || (at->first == a && at->second < b))) ++at;
+      const bool seen = at != run.end() && at->first == a && at->second == b;
+      cost += n * (seen ? at->cost : CharacterCost(language, a) + CharacterCost(language, b) + kUnseenPairPenalty);
       if (cost >= best) break;
     }
     best = std::min(best, cost);
