@@ -614,13 +614,18 @@ struct EastAsianReading {
   Encoding encoding;
   std::size_t undecodable;
   long cost;
+  // What of the words is still to be read for an undecodable byte: a
+  // reading whole in the head, where no other is, is read on only where it
+  // would win.
+  std::string_view unread = {};
 };
 
 // East Asian encodings are told apart by which reads the bytes whole, then
 // by which reads them as the characters of its language; on a tie, the one
 // libuchardet named, then its script's.
 // `wholeOnly`: only readings with no undecodable sequence; none found, the
-// reading's cost is left at its greatest.
+// reading's cost is left at its greatest, and one alone whole in the head
+// comes back with the rest unread.
 EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_view sample, bool wholeOnly = false) {
   std::vector<Encoding> order;
   if (answer == "BIG5" || answer == "EUC-TW") order.push_back(Encoding::kBig5);
@@ -631,16 +636,32 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   for (const Encoding e : kEastAsian) {
     if (std::find(order.begin(), order.end(), e) == order.end()) order.push_back(e);
   }
-  EastAsianReading best{order.front(), wholeOnly ? 0 : std::numeric_limits<std::size_t>::max(),
-                        std::numeric_limits<long>::max()};
-  const std::string_view head = Head(sample, kEastAsianSample);
+  const std::string_view head = Head(sample, kEastAsianSample), rest = sample.substr(head.size());
+  if (wholeOnly) {
+    std::vector<EastAsianReading> whole;  // in the head
+    for (const Encoding e : order) {
+      std::size_t bad = 0;
+      const std::u32string text = CodePointsOf(e, head, 0, bad);
+      if (bad == 0) whole.push_back({e, 0, EastAsianCost(text)});
+    }
+    if (whole.size() == 1) {
+      whole.front().unread = rest;
+      return whole.front();
+    }
+    EastAsianReading best{order.front(), 0, std::numeric_limits<long>::max()};
+    for (const EastAsianReading& r : whole) {
+      if (r.cost < best.cost && DecodesWhole(r.encoding, rest)) best = r;
+    }
+    return best;
+  }
+  EastAsianReading best{order.front(), std::numeric_limits<std::size_t>::max(), std::numeric_limits<long>::max()};
   for (const Encoding e : order) {
     // The head read, the rest counted; either stops once the reading is
     // worse than the best.
     std::size_t bad = 0;
     std::u32string text = CodePointsOf(e, head, best.undecodable, bad);
     if (bad > best.undecodable) continue;
-    bad += CountUndecodable(e, sample.substr(head.size()), best.undecodable - bad);
+    bad += CountUndecodable(e, rest, best.undecodable - bad);
     if (bad > best.undecodable) continue;
     const long cost = EastAsianCost(text);
     if (bad < best.undecodable || cost < best.cost) best = {e, bad, cost};
@@ -884,7 +905,8 @@ Detection Detect(std::string_view sample) {
     // The chains first: they read 512 bytes, the look at the words' letters
     // all of them.
     if (EastAsianChain(eastAsian.encoding, sung, chain.language, chain.cost) < chain.cost &&
-        (IsEastAsian(script) || MayBeEastAsianWords(CodePointsOf(eastAsian.encoding, Head(sample))))) {
+        (IsEastAsian(script) || MayBeEastAsianWords(CodePointsOf(eastAsian.encoding, Head(sample)))) &&
+        DecodesWhole(eastAsian.encoding, eastAsian.unread)) {
       return {Narrowest(eastAsian.encoding, sample), true};
     }
   }
