@@ -533,23 +533,26 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     Encoding encoding;
     Profile profile;  // its characters alone
     std::optional<ByteFolding> folding;
+    std::u32string text;  // where no folding of bytes reads it
   };
   std::vector<Reading> readings;
   for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
     // Its pairs are counted only if it comes near.
     const std::optional<ByteFolding> folding = FoldingOf(candidates[rank], bytes.beyond);
     Profile profile;
+    std::u32string text;
     if (folding) {
       profile = ProfileOf(bytes, *folding, false);
     } else {
+      text = CodePointsOf(candidates[rank], sample);
       std::vector<char32_t> beyond;
-      for (const char32_t c : CodePointsOf(candidates[rank], sample)) {
+      for (const char32_t c : text) {
         if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
       }
       profile.characters = Counted(beyond);
     }
     readings.push_back({CharactersCost(profile, ascii) + prior(candidates[rank]), rank, candidates[rank],
-                        std::move(profile), folding});
+                        std::move(profile), folding, std::move(text)});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);
@@ -562,9 +565,9 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   if (readings.size() == 1) return readings.front().encoding;
   const std::vector<std::pair<std::uint64_t, long>> rawPairs = few ? RawPairsOf(sample) : decltype(rawPairs){};
   for (Reading& r : readings) {
-    r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(CodePointsOf(r.encoding, sample));
+    r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(r.text);
     long cases = 0;
-    if (few) cases = r.folding ? CaseCost(rawPairs, *ByteCharacters(r.encoding)) : CaseCost(CodePointsOf(r.encoding, sample));
+    if (few) cases = r.folding ? CaseCost(rawPairs, *ByteCharacters(r.encoding)) : CaseCost(r.text);
     r.cost = ProfileCost(r.profile, ascii) + prior(r.encoding) + cases;
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
