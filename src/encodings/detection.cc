@@ -116,8 +116,8 @@ constexpr long kUndecodable = 400;      // an undecodable byte or a control: rar
 
 
 // The model indexed once, for the look-ups a song makes by the thousand:
-// each language's run of entries, and every letter language's cost of each
-// character alone side by side, so that one search serves them all.
+// each language's run of entries, and each character's row of costs in
+// every letter language, one look-up for them all.
 class ModelIndex {
  public:
   static const ModelIndex& Get() {
@@ -146,8 +146,15 @@ class ModelIndex {
   // What `c` alone costs in each letter language, in their order; null
   // where none has seen it.
   const std::uint8_t* Row(char32_t c) const {
-    const std::size_t row = RowOf(c);
-    return row == 0 ? nullptr : rows_.data() + (row - 1) * model::kLanguageCount;
+    std::size_t row = 0;
+    if (c < kDirect) {
+      row = rowOfDirect_[c];
+    } else {
+      const char16_t* end = model::kCharacters + model::kCharacterCount;
+      const char16_t* at = c > 0xFFFF ? end : std::lower_bound(model::kCharacters, end, static_cast<char16_t>(c));
+      row = at != end && *at == c ? static_cast<std::size_t>(at - model::kCharacters) + 1 : 0;
+    }
+    return row == 0 ? nullptr : model::kCharacterCosts + (row - 1) * model::kLanguageCount;
   }
 
  private:
@@ -163,36 +170,13 @@ class ModelIndex {
       const auto at = std::partition_point(model::kEntries, end, [&](const model::Entry& e) { return e.language < language; });
       start_[language] = static_cast<std::uint32_t>(at - model::kEntries);
     }
-    rows_.reserve(512 * model::kLanguageCount);
-    for (std::size_t i = 0; i < start_[model::kLanguageCount]; ++i) {
-      const model::Entry& e = model::kEntries[i];
-      if (e.second != 0) continue;
-      std::size_t row = RowOf(e.first);
-      if (row == 0) {
-        rows_.resize(rows_.size() + model::kLanguageCount, kUnseenCharacter);
-        row = rows_.size() / model::kLanguageCount;
-        if (e.first < kDirect) {
-          rowOfDirect_[e.first] = static_cast<std::uint16_t>(row);
-        } else {
-          rowOfFar_.insert(std::upper_bound(rowOfFar_.begin(), rowOfFar_.end(), std::pair<char32_t, std::size_t>(e.first, 0)),
-                           {e.first, row});
-        }
-      }
-      rows_[(row - 1) * model::kLanguageCount + e.language] = e.cost;
+    for (unsigned i = 0; i < model::kCharacterCount && model::kCharacters[i] < kDirect; ++i) {
+      rowOfDirect_[model::kCharacters[i]] = static_cast<std::uint16_t>(i + 1);
     }
   }
 
-  // 1 + the row of `c`; 0 for none.
-  std::size_t RowOf(char32_t c) const {
-    if (c < kDirect) return rowOfDirect_[c];
-    const auto at = std::lower_bound(rowOfFar_.begin(), rowOfFar_.end(), std::pair<char32_t, std::size_t>(c, 0));
-    return at != rowOfFar_.end() && at->first == c ? at->second : 0;
-  }
-
   std::vector<std::uint32_t> start_;
-  std::vector<std::uint16_t> rowOfDirect_;
-  std::vector<std::pair<char32_t, std::size_t>> rowOfFar_;
-  std::vector<std::uint8_t> rows_;
+  std::vector<std::uint16_t> rowOfDirect_;  // 1 + the row of each character below kDirect; 0 for none
 };
 
 long CharacterCost(unsigned language, char32_t c) {
@@ -850,15 +834,18 @@ long StatisticsCost(Encoding encoding, std::string_view sample) {
 }
 
 std::optional<Encoding> ByteOrderMark(std::string_view sample) {
-  // The tags come first: the mark may begin the first event's line.
-  for (std::size_t line = 0; line != std::string_view::npos && line < sample.size();) {
-    const std::string_view mark = sample.substr(line, 2);
-    if (mark == "\xFF\xFE") return Encoding::kUtf16Le;
-    if (mark == "\xFE\xFF") return Encoding::kUtf16Be;
-    line = sample.find('\n', line);
-    if (line != std::string_view::npos) ++line;
-  }
-  return std::nullopt;
+  // The tags come first: the mark may begin the first event's line, and the
+  // first line that begins with one says. A mark's first byte is rare in
+  // words: it is looked for, not every line's start.
+  const auto firstLineWith = [&](char a, char b) {
+    for (std::size_t at = sample.find(a); at != std::string_view::npos; at = sample.find(a, at + 1)) {
+      if ((at == 0 || sample[at - 1] == '\n') && at + 1 < sample.size() && sample[at + 1] == b) return at;
+    }
+    return std::string_view::npos;
+  };
+  const std::size_t little = firstLineWith('\xFF', '\xFE'), big = firstLineWith('\xFE', '\xFF');
+  if (little == big) return std::nullopt;  // neither
+  return little < big ? Encoding::kUtf16Le : Encoding::kUtf16Be;
 }
 
 Detection Detect(std::string_view sample) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -277,30 +278,53 @@ Code SingleByteCode(const tables::HighHalf& high, std::string_view bytes) {
   return {c == 0 ? kReplacement : c, 1};
 }
 
-// Calls `with(next)`, `next` the function that decodes the code at the start
-// of `bytes` (never empty) in `encoding`: chosen once, so that a loop over
-// the codes inlines it.
+// Calls `with(next)`, `next` the function made for `encoding` that decodes
+// the code at the start of `bytes` (never empty).
 template <typename With>
-decltype(auto) WithDecoder(Encoding encoding, With&& with) {
+decltype(auto) WithDecoderOf(Encoding encoding, With&& with) {
   if (const tables::HighHalf* high = SingleByteTable(encoding)) {
     return with([high](std::string_view bytes) { return SingleByteCode(*high, bytes); });
   }
+  const tables::DoubleByte* table = nullptr;
   switch (encoding) {
-    case Encoding::kUtf16Le: return with([](std::string_view bytes) { return Utf16Code(bytes, false); });
-    case Encoding::kUtf16Be: return with([](std::string_view bytes) { return Utf16Code(bytes, true); });
-    case Encoding::kShiftJis:
-      return with([](std::string_view bytes) { return DoubleByteCode(tables::kShiftJis, bytes); });
+    case Encoding::kUtf16Le:
+    case Encoding::kUtf16Be:
+      return with([big = encoding == Encoding::kUtf16Be](std::string_view bytes) { return Utf16Code(bytes, big); });
     case Encoding::kEucJp: return with(EucJpCode);
     case Encoding::kGbk:
     case Encoding::kGb18030: return with(Gb18030Code);
-    case Encoding::kBig5: return with([](std::string_view bytes) { return DoubleByteCode(tables::kBig5, bytes); });
+    case Encoding::kShiftJis: table = &tables::kShiftJis; break;
+    case Encoding::kBig5: table = &tables::kBig5; break;
     case Encoding::kEucKr:
-    case Encoding::kCp949: return with([](std::string_view bytes) { return DoubleByteCode(tables::kCp949, bytes); });
+    case Encoding::kCp949: table = &tables::kCp949; break;
     default:
       return with([](std::string_view bytes) {
         const std::uint8_t b = At(bytes, 0);
         return b < 0x80 ? Code{b, 1} : Utf8Code(bytes);
       });
+  }
+  return with([table](std::string_view bytes) { return DoubleByteCode(*table, bytes); });
+}
+
+Code NextCode(Encoding encoding, std::string_view bytes) {
+  return WithDecoderOf(encoding, [&](auto next) { return next(bytes); });
+}
+
+// A loop over the codes made for each decoder inlines it. The page is built
+// for size, by a compiler told to inline no function: there one loop calls
+// NextCode.
+#ifdef __EMSCRIPTEN__
+constexpr bool kLoopPerDecoder = false;
+#else
+constexpr bool kLoopPerDecoder = true;
+#endif
+
+template <typename With>
+void WithDecoder(Encoding encoding, With&& with) {
+  if constexpr (kLoopPerDecoder) {
+    WithDecoderOf(encoding, with);
+  } else {
+    with([encoding](std::string_view bytes) { return NextCode(encoding, bytes); });
   }
 }
 
@@ -423,7 +447,7 @@ std::string_view ClosestLabel(std::string_view label) {
 void AppendCodePoint(char32_t c, std::string& out) { text::Append(c, out); }
 
 void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out) {
-  ForEachCode(encoding, bytes, [&](char32_t c, bool) { AppendCodePoint(c, out); });
+  for (const char32_t c : CodePointsOf(encoding, bytes)) AppendCodePoint(c, out);
 }
 
 std::size_t CountUndecodable(Encoding encoding, std::string_view bytes, std::size_t enough) {
@@ -477,17 +501,18 @@ struct CleanForm {
 };
 using CleanForms = std::array<CleanForm, 256>;
 
-// Appends `c` as clean words hold it: a tab as a blank, what they leave
-// out not at all, and CR and LF only where they are kept.
-void AppendClean(char32_t c, bool keepLineEnds, std::string& out) {
+// Puts `c` at `at` as clean words hold it, and moves `at` past it (four
+// bytes at most): a tab as a blank, what they leave out not at all, and CR
+// and LF only where they are kept.
+void PutClean(char32_t c, bool keepLineEnds, char*& at) {
   if (c >= 0x20 && c < 0x7F) {
-    out.push_back(static_cast<char>(c));
+    *at++ = static_cast<char>(c);
   } else if (c == '\t') {
-    out.push_back(' ');
+    *at++ = ' ';
   } else if (keepLineEnds && (c == '\r' || c == '\n')) {
-    out.push_back(static_cast<char>(c));
+    *at++ = static_cast<char>(c);
   } else if (!IsLeftOut(c)) {
-    AppendCodePoint(c, out);
+    at += text::Encode(c, at);
   }
 }
 
@@ -503,11 +528,12 @@ const CleanForms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
   const std::size_t at = static_cast<std::size_t>(encoding) * 2 + (keepLineEnds ? 1 : 0);
   std::call_once(made[at], [&] {
     for (unsigned b = 0; b < 256; ++b) {
-      std::string form;
-      AppendClean(b < 0x80 ? b : (*high)[b - 0x80] == 0 ? kReplacement : (*high)[b - 0x80], keepLineEnds, form);
+      char form[4];
+      char* end = form;
+      PutClean(b < 0x80 ? b : (*high)[b - 0x80] == 0 ? kReplacement : (*high)[b - 0x80], keepLineEnds, end);
       CleanForm& f = forms[at][b];
-      f.length = static_cast<std::uint8_t>(form.size());
-      std::copy(form.begin(), form.end(), f.bytes);
+      f.length = static_cast<std::uint8_t>(end - form);
+      std::copy(form, end, f.bytes);
     }
   });
   return &forms[at];
@@ -517,13 +543,24 @@ const CleanForms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
 
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out, bool keepLineEnds) {
   if (const CleanForms* forms = CleanFormsOf(encoding, keepLineEnds)) {
+    // Written in place: no form is longer than 3 bytes.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * bytes.size());
+    char* at = out.data() + start;
     for (const char byte : bytes) {
       const CleanForm& f = (*forms)[static_cast<std::uint8_t>(byte)];
-      out.append(f.bytes, f.length);
+      std::memcpy(at, f.bytes, sizeof f.bytes);
+      at += f.length;
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return;
   }
-  ForEachCode(encoding, bytes, [&](char32_t c, bool) { AppendClean(c, keepLineEnds, out); });
+  // Written in place: every code takes a byte at least and puts four at most.
+  const std::size_t start = out.size();
+  out.resize(start + 4 * bytes.size());
+  char* at = out.data() + start;
+  ForEachCode(encoding, bytes, [&](char32_t c, bool) { PutClean(c, keepLineEnds, at); });
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void AppendCleanUtf8(std::string_view text, std::string& out) { DecodeClean(Encoding::kUtf8, text, out); }

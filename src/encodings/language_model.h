@@ -17,9 +17,15 @@ struct Entry {
 extern const unsigned kLanguageCount;
 extern const unsigned kEastAsianCount;
 extern const std::string_view kLanguages[];
-// Sorted by language, then first, then second.
+// Sorted by language, then first, then second. The characters alone of the
+// languages of letters are not among them but here: each one's costs in
+// all of those languages, a row of kLanguageCount each, in the order of the
+// characters.
 extern const Entry kEntries[];
 extern const unsigned kEntryCount;
+extern const char16_t kCharacters[];
+extern const unsigned kCharacterCount;
+extern const std::uint8_t kCharacterCosts[];
 // Per language of letters: pairs of a blank or a small ASCII letter, by
 // (0 for the blank, 1 to 26 for a to z) times 27 plus the same of the next.
 extern const std::uint16_t kAsciiPairs[][27 * 27];

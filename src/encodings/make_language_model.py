@@ -58,6 +58,7 @@ def cost(count, total):
 def main():
     languages = [l for l in catalog_text.LANGUAGES if l not in EAST_ASIAN]
     entries = []  # (language index, a, b, cost)
+    alone = {}  # character: {language index: cost}, for the languages of letters
     ascii_tables = []  # per language: the cost of each pair of blank and small ASCII letters
     # Punctuation beyond ASCII (quotes, dashes, the ellipsis) is any
     # language's: each knows it at least as all of them write it.
@@ -91,8 +92,8 @@ def main():
         for c, n in pooled.items():
             if n >= 20 and ord(c) <= 0xFFFF and ord(c) not in kept:
                 kept[ord(c)] = cost(n, pooled_chars) + 4
-        for c, k in sorted(kept.items()):
-            entries.append((index, c, 0, k))
+        for c, k in kept.items():
+            alone.setdefault(c, {})[index] = k
         table = []
         wide = collections.Counter({p: n for p, n in pairs.items() if ord(p[0]) >= 0x80 or ord(p[1]) >= 0x80})
         top = [p for p, n in wide.most_common(PAIRS_KEPT) if n >= 3 and all(ord(x) <= 0xFFFF for x in p)]
@@ -133,7 +134,8 @@ def main():
     out.append("    " + " ".join(f'"{l}",' for l in languages + EAST_ASIAN))
     out.append("};")
     out.append("")
-    out.append("// (language, character, next character or 0 for the character alone, cost)")
+    out.append("// (language, character, next character or 0 for the character alone, cost);")
+    out.append("// the languages of letters' characters alone are in kCharacters.")
     out.append("const Entry kEntries[] = {")
     line = []
     for index, a, b, c in entries:
@@ -145,6 +147,20 @@ def main():
         out.append("    " + " ".join(line))
     out.append("};")
     out.append(f"const unsigned kEntryCount = {len(entries)};")
+    out.append("")
+    out.append("// Each character a language of letters has seen alone, in order, and its")
+    out.append(f"// cost in each of them, a row each ({UNSEEN_CHARACTER} where one has not seen it).")
+    characters = sorted(alone)
+    out.append("const char16_t kCharacters[] = {")
+    for i in range(0, len(characters), 12):
+        out.append("    " + " ".join(f"0x{c:X}," for c in characters[i:i + 12]))
+    out.append("};")
+    out.append(f"const unsigned kCharacterCount = {len(characters)};")
+    out.append("const std::uint8_t kCharacterCosts[] = {")
+    for c in characters:
+        row = [alone[c].get(index, UNSEEN_CHARACTER) for index in range(len(languages))]
+        out.append("    " + " ".join(f"{v}," for v in row))
+    out.append("};")
     out.append("")
     out.append("// For each language of letters, the cost of each pair of a blank or a small")
     out.append("// ASCII letter (blank, a to z) and the next.")

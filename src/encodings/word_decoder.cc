@@ -11,7 +11,9 @@ namespace {
 // The length of the well-formed UTF-8 sequence beyond ASCII at the start of
 // `bytes`, 0 for none.
 std::size_t Utf8SequenceAt(std::string_view bytes) {
-  if (static_cast<unsigned char>(bytes[0]) < 0x80) return 0;
+  // No sequence starts below C2 or above F4, nor goes on but with 80 to BF.
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0xC2 || lead > 0xF4 || bytes.size() < 2 || (static_cast<unsigned char>(bytes[1]) & 0xC0) != 0x80) return 0;
   return text::DecodeFirst(bytes).length;
 }
 

@@ -10,6 +10,9 @@ namespace verslab::text {
 bool IsLeftOut(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
   if (c < 0xAD) return false;
+  // Most words' scripts hold none: Latin, Greek, Cyrillic, Hebrew, and
+  // everything from the kana to the Hangul.
+  if ((c > 0xAD && c < 0x600) || (c > 0x206F && c < 0xFEFF)) return false;
   // Unicode's format characters (general category Cf) but the joiners, and
   // the line and paragraph separators.
   constexpr std::array<std::pair<char32_t, char32_t>, 20> kLeftOut = {{

@@ -72,33 +72,4 @@ bool IsValid(std::string_view text) {
   return true;
 }
 
-std::size_t Encode(char32_t c, char* out) {
-  const auto put = [&](std::size_t i, char32_t bits) { out[i] = static_cast<char>(bits); };
-  if (c < 0x80) {
-    put(0, c);
-    return 1;
-  }
-  if (c < 0x800) {
-    put(0, 0xC0 | (c >> 6));
-    put(1, 0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    put(0, 0xE0 | (c >> 12));
-    put(1, 0x80 | ((c >> 6) & 0x3F));
-    put(2, 0x80 | (c & 0x3F));
-    return 3;
-  }
-  put(0, 0xF0 | (c >> 18));
-  put(1, 0x80 | ((c >> 12) & 0x3F));
-  put(2, 0x80 | ((c >> 6) & 0x3F));
-  put(3, 0x80 | (c & 0x3F));
-  return 4;
-}
-
-void Append(char32_t c, std::string& out) {
-  char bytes[4];
-  out.append(bytes, Encode(c, bytes));
-}
-
 }  // namespace verslab::text
