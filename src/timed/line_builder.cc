@@ -6,20 +6,6 @@
 
 namespace verslab::timed {
 
-void LineBuilder::Event(std::uint32_t start, std::optional<std::uint32_t> noteEnd) {
-  eventStart_ = start;
-  eventNoteEnd_ = noteEnd;
-  newEvent_ = true;
-}
-
-void LineBuilder::Resolve(std::uint32_t nextStart) {
-  if (!pending_.open) return;
-  SyllableRecord& s = lines_.Syllables()[pending_.syllable];
-  const std::uint32_t end = pending_.noteEnd ? std::min(*pending_.noteEnd, nextStart) : nextStart;
-  s.endCentiseconds = std::max(s.centiseconds, end);
-  pending_.open = false;
-}
-
 void LineBuilder::EndLine(bool paragraph) {
   if (LineOpen()) {
     Complete();

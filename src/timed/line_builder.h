@@ -6,6 +6,7 @@
 // note ends, or where the next one starts, whichever comes first.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -67,8 +68,22 @@ class LineBuilder {
   bool hasLines_ = false;
 };
 
-// Called for each run of the words: inline, for the call would cost as
-// much as the rest.
+// Event, Resolve and Put are called for each event: inline, for a call
+// would cost as much as the rest.
+inline void LineBuilder::Event(std::uint32_t start, std::optional<std::uint32_t> noteEnd) {
+  eventStart_ = start;
+  eventNoteEnd_ = noteEnd;
+  newEvent_ = true;
+}
+
+inline void LineBuilder::Resolve(std::uint32_t nextStart) {
+  if (!pending_.open) return;
+  SyllableRecord& s = lines_.Syllables()[pending_.syllable];
+  const std::uint32_t end = pending_.noteEnd ? std::min(*pending_.noteEnd, nextStart) : nextStart;
+  s.endCentiseconds = std::max(s.centiseconds, end);
+  pending_.open = false;
+}
+
 inline void LineBuilder::Put(std::string_view run) {
   // A line starts at its first character that is no blank.
   if (!lineHasText_) {

@@ -31,8 +31,10 @@ constexpr std::size_t kSampleBytes = 64 * 1024;
 // junk; words in UTF-16 (a byte order mark first) hold NULs of their own.
 std::string_view UpToNul(std::string_view text) {
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return text;
-  // Not find(): its call to memchr costs more than the few bytes of a syllable.
-  return {text.begin(), std::find(text.begin(), text.end(), '\0')};
+  // A plain loop: find() costs more than the few bytes of a syllable.
+  std::size_t n = 0;
+  while (n < text.size() && text[n] != '\0') ++n;
+  return text.substr(0, n);
 }
 
 }  // namespace
