@@ -534,6 +534,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     Profile profile;  // its characters alone
     std::optional<ByteFolding> folding;
     std::u32string text;  // where no folding of bytes reads it
+    std::optional<std::array<char32_t, 128>> characters;  // of the bytes 80 to FF, where one does
   };
   std::vector<Reading> readings;
   for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
@@ -552,7 +553,8 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
       profile.characters = Counted(beyond);
     }
     readings.push_back({CharactersCost(profile, ascii) + prior(candidates[rank]), rank, candidates[rank],
-                        std::move(profile), folding, std::move(text)});
+                        std::move(profile), folding, std::move(text),
+                        folding ? ByteCharacters(candidates[rank]) : std::nullopt});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);
@@ -564,10 +566,30 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   // One reading far ahead on its characters alone: its pairs change nothing.
   if (readings.size() == 1) return readings.front().encoding;
   const std::vector<std::pair<std::uint64_t, long>> rawPairs = few ? RawPairsOf(sample) : decltype(rawPairs){};
-  for (Reading& r : readings) {
+  // Whether two readings of a byte each give the words the same characters
+  // (Windows-874 and TIS-620 where no byte 80 to A0 comes).
+  std::vector<std::size_t> present;  // the bytes beyond ASCII there are, less 80
+  for (std::size_t b = 0; b < bytes.beyond.size(); ++b) {
+    if (bytes.beyond[b] != 0) present.push_back(b);
+  }
+  const auto sameWords = [&](const Reading& a, const Reading& b) {
+    return a.characters && b.characters && std::all_of(present.begin(), present.end(), [&](std::size_t i) {
+             return (*a.characters)[i] == (*b.characters)[i];
+           });
+  };
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    Reading& r = readings[i];
+    // One that reads the words as one weighed before costs what it did, but
+    // for its prior.
+    const auto same = std::find_if(readings.begin(), readings.begin() + static_cast<std::ptrdiff_t>(i),
+                                   [&](const Reading& before) { return sameWords(before, r); });
+    if (same != readings.begin() + static_cast<std::ptrdiff_t>(i)) {
+      r.cost = same->cost - prior(same->encoding) + prior(r.encoding);
+      continue;
+    }
     r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(r.text);
     long cases = 0;
-    if (few) cases = r.folding ? CaseCost(rawPairs, *ByteCharacters(r.encoding)) : CaseCost(r.text);
+    if (few) cases = r.characters ? CaseCost(rawPairs, *r.characters) : CaseCost(r.text);
     r.cost = ProfileCost(r.profile, ascii) + prior(r.encoding) + cases;
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
