@@ -501,6 +501,14 @@ struct CleanForm {
 };
 using CleanForms = std::array<CleanForm, 256>;
 
+}  // namespace
+
+struct CleanDecoder::Forms {
+  CleanForms of;
+};
+
+namespace {
+
 // Puts `c` at `at` as clean words hold it, and moves `at` past it (four
 // bytes at most): a tab as a blank, what they leave out not at all, and CR
 // and LF only where they are kept.
@@ -519,19 +527,19 @@ void PutClean(char32_t c, bool keepLineEnds, char*& at) {
 // The clean forms of every byte of a single-byte encoding other than
 // Windows-1258, made once, when its words first come: words are decoded
 // event by event, too short to make them each time.
-const CleanForms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
+const CleanDecoder::Forms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
   const tables::HighHalf* high = SingleByteTable(encoding);
   if (high == nullptr || encoding == Encoding::kWindows1258) return nullptr;
   static_assert(static_cast<std::size_t>(Encoding::kCp949) < 64, "one place per encoding");
   static std::array<std::once_flag, 128> made;
-  static std::array<CleanForms, 128> forms;
+  static std::array<CleanDecoder::Forms, 128> forms;
   const std::size_t at = static_cast<std::size_t>(encoding) * 2 + (keepLineEnds ? 1 : 0);
   std::call_once(made[at], [&] {
     for (unsigned b = 0; b < 256; ++b) {
       char form[4];
       char* end = form;
       PutClean(b < 0x80 ? b : (*high)[b - 0x80] == 0 ? kReplacement : (*high)[b - 0x80], keepLineEnds, end);
-      CleanForm& f = forms[at][b];
+      CleanForm& f = forms[at].of[b];
       f.length = static_cast<std::uint8_t>(end - form);
       std::copy(form, end, f.bytes);
     }
@@ -541,14 +549,17 @@ const CleanForms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
 
 }  // namespace
 
-void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out, bool keepLineEnds) {
-  if (const CleanForms* forms = CleanFormsOf(encoding, keepLineEnds)) {
+CleanDecoder::CleanDecoder(Encoding encoding, bool keepLineEnds)
+    : encoding_(encoding), keepLineEnds_(keepLineEnds), forms_(CleanFormsOf(encoding, keepLineEnds)) {}
+
+void CleanDecoder::Append(std::string_view bytes, std::string& out) const {
+  if (forms_ != nullptr) {
     // Written in place: no form is longer than 3 bytes.
     const std::size_t start = out.size();
     out.resize(start + 3 * bytes.size());
     char* at = out.data() + start;
     for (const char byte : bytes) {
-      const CleanForm& f = (*forms)[static_cast<std::uint8_t>(byte)];
+      const CleanForm& f = forms_->of[static_cast<std::uint8_t>(byte)];
       std::memcpy(at, f.bytes, sizeof f.bytes);
       at += f.length;
     }
@@ -559,8 +570,12 @@ void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out, bo
   const std::size_t start = out.size();
   out.resize(start + 4 * bytes.size());
   char* at = out.data() + start;
-  ForEachCode(encoding, bytes, [&](char32_t c, bool) { PutClean(c, keepLineEnds, at); });
+  ForEachCode(encoding_, bytes, [&](char32_t c, bool) { PutClean(c, keepLineEnds_, at); });
   out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out, bool keepLineEnds) {
+  CleanDecoder(encoding, keepLineEnds).Append(bytes, out);
 }
 
 void AppendCleanUtf8(std::string_view text, std::string& out) { DecodeClean(Encoding::kUtf8, text, out); }

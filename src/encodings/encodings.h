@@ -89,6 +89,21 @@ void DecodeAppend(Encoding encoding, std::string_view bytes, std::string& out);
 // kept if `keepLineEnds`, for they end lines for the word sources' rules.
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out, bool keepLineEnds = false);
 
+// DecodeClean for words that come a piece at a time, an event each: what
+// their encoding takes is looked up once.
+class CleanDecoder {
+ public:
+  explicit CleanDecoder(Encoding encoding, bool keepLineEnds = false);
+  void Append(std::string_view bytes, std::string& out) const;
+  Encoding encoding() const { return encoding_; }
+  struct Forms;  // a single-byte encoding's clean form of each byte
+
+ private:
+  Encoding encoding_;
+  bool keepLineEnds_;
+  const Forms* forms_;  // null for the others
+};
+
 // How many undecodable sequences `bytes` holds in `encoding`, counted up to
 // one past `enough` at most.
 std::size_t CountUndecodable(Encoding encoding, std::string_view bytes,

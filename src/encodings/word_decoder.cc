@@ -98,7 +98,10 @@ void EngineWordDecoder::Decode(std::string_view bytes, std::string& out) {
     // ASCII tags in another track.
     return DecodeClean(Encoding::kUtf8, bytes, out, true);
   }
-  if (!mixed_) return DecodeClean(encoding_, bytes, out, true);
+  if (!mixed_) {
+    if (clean_.encoding() != encoding_) clean_ = CleanDecoder(encoding_, true);
+    return clean_.Append(bytes, out);
+  }
   // UTF-8 as it is; each run of bytes between its characters in the strays'
   // encoding (ASCII bytes with them: a trail byte of a double-byte one).
   std::size_t start = 0;

@@ -36,6 +36,7 @@ class EngineWordDecoder final : public timed::WordDecoder {
   Encoding encoding_ = Encoding::kUtf8;
   bool detected_ = false;
   bool mixed_ = false;  // UTF-8, and encoding_ for the bytes outside it
+  CleanDecoder clean_{Encoding::kUtf8, true};  // for encoding_, made when it changes
 };
 
 }  // namespace verslab::encodings
