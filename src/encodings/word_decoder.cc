@@ -33,6 +33,9 @@ bool MostlyUtf8(std::string_view sample) {
     }
     out += static_cast<unsigned char>(sample[i]) >= 0x80 ? 1 : 0;
     ++i;
+    // Words in another encoding are told early: the rest could not make up
+    // for what is outside UTF-8 even if all of it were in.
+    if (in + (sample.size() - i) < kMostlyUtf8 * out) return false;
   }
   return out > 0 && in >= kMostlyUtf8 * out;
 }
