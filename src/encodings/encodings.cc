@@ -306,26 +306,16 @@ decltype(auto) WithDecoderOf(Encoding encoding, With&& with) {
   return with([table](std::string_view bytes) { return DoubleByteCode(*table, bytes); });
 }
 
-Code NextCode(Encoding encoding, std::string_view bytes) {
-  return WithDecoderOf(encoding, [&](auto next) { return next(bytes); });
-}
-
 // A loop over the codes made for each decoder inlines it. The page is built
-// for size, by a compiler told to inline no function: there one loop calls
-// NextCode.
-#ifdef __EMSCRIPTEN__
-constexpr bool kLoopPerDecoder = false;
-#else
-constexpr bool kLoopPerDecoder = true;
-#endif
-
+// for size, by a compiler told to inline no function: there one loop serves
+// every decoder, called for each code.
 template <typename With>
 void WithDecoder(Encoding encoding, With&& with) {
-  if constexpr (kLoopPerDecoder) {
-    WithDecoderOf(encoding, with);
-  } else {
-    with([encoding](std::string_view bytes) { return NextCode(encoding, bytes); });
-  }
+#ifdef __EMSCRIPTEN__
+  with([encoding](std::string_view bytes) { return WithDecoderOf(encoding, [&](auto next) { return next(bytes); }); });
+#else
+  WithDecoderOf(encoding, with);
+#endif
 }
 
 // The character a Windows-1258 letter and the tone mark after it compose,
