@@ -324,12 +324,21 @@ long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
   std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
+  // In order, each language's run of pairs is walked once beside them, as
+  // PairCost finds them.
+  auto pairs = profile.pairs;
+  std::sort(pairs.begin(), pairs.end());
   long best = std::numeric_limits<long>::max();
   for (std::size_t k = 0; k < weighed && Near(alone[k].first, alone[0].first); ++k) {
     const unsigned language = alone[k].second;
+    const std::span<const model::Entry> run = ModelIndex::Get().Run(language);
+    auto at = run.begin();
     long cost = asciiCosts[language] + profile.undecodable * kUndecodable;
-    for (const auto& [key, n] : profile.pairs) {
-      cost += n * PairCost(language, static_cast<char32_t>(key >> 32), static_cast<char32_t>(key & 0xFFFFFFFF));
+    for (const auto& [key, n] : pairs) {
+      const auto a = static_cast<char32_t>(key >> 32), b = static_cast<char32_t>(key & 0xFFFFFFFF);
+      while (at != run.end() && (at->first < a || (at->first == a && at->second < b))) ++at;
+      const bool seen = at != run.end() && at->first == a && at->second == b;
+      cost += n * (seen ? at->cost : CharacterCost(language, a) + CharacterCost(language, b) + kUnseenPairPenalty);
       if (cost >= best) break;
     }
     best = std::min(best, cost);
@@ -524,23 +533,26 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     Encoding encoding;
     Profile profile;  // its characters alone
     std::optional<ByteFolding> folding;
+    std::u32string text;  // where no folding of bytes reads it
   };
   std::vector<Reading> readings;
   for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
     // Its pairs are counted only if it comes near.
     const std::optional<ByteFolding> folding = FoldingOf(candidates[rank], bytes.beyond);
     Profile profile;
+    std::u32string text;
     if (folding) {
       profile = ProfileOf(bytes, *folding, false);
     } else {
+      text = CodePointsOf(candidates[rank], sample);
       std::vector<char32_t> beyond;
-      for (const char32_t c : CodePointsOf(candidates[rank], sample)) {
+      for (const char32_t c : text) {
         if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
       }
       profile.characters = Counted(beyond);
     }
     readings.push_back({CharactersCost(profile, ascii) + prior(candidates[rank]), rank, candidates[rank],
-                        std::move(profile), folding});
+                        std::move(profile), folding, std::move(text)});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);
@@ -553,9 +565,9 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   if (readings.size() == 1) return readings.front().encoding;
   const std::vector<std::pair<std::uint64_t, long>> rawPairs = few ? RawPairsOf(sample) : decltype(rawPairs){};
   for (Reading& r : readings) {
-    r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(CodePointsOf(r.encoding, sample));
+    r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(r.text);
     long cases = 0;
-    if (few) cases = r.folding ? CaseCost(rawPairs, *ByteCharacters(r.encoding)) : CaseCost(CodePointsOf(r.encoding, sample));
+    if (few) cases = r.folding ? CaseCost(rawPairs, *ByteCharacters(r.encoding)) : CaseCost(r.text);
     r.cost = ProfileCost(r.profile, ascii) + prior(r.encoding) + cases;
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
@@ -605,13 +617,18 @@ struct EastAsianReading {
   Encoding encoding;
   std::size_t undecodable;
   long cost;
+  // What of the words is still to be read for an undecodable byte: a
+  // reading whole in the head, where no other is, is read on only where it
+  // would win.
+  std::string_view unread = {};
 };
 
 // East Asian encodings are told apart by which reads the bytes whole, then
 // by which reads them as the characters of its language; on a tie, the one
 // libuchardet named, then its script's.
 // `wholeOnly`: only readings with no undecodable sequence; none found, the
-// reading's cost is left at its greatest.
+// reading's cost is left at its greatest, and one alone whole in the head
+// comes back with the rest unread.
 EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_view sample, bool wholeOnly = false) {
   std::vector<Encoding> order;
   if (answer == "BIG5" || answer == "EUC-TW") order.push_back(Encoding::kBig5);
@@ -622,16 +639,32 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   for (const Encoding e : kEastAsian) {
     if (std::find(order.begin(), order.end(), e) == order.end()) order.push_back(e);
   }
-  EastAsianReading best{order.front(), wholeOnly ? 0 : std::numeric_limits<std::size_t>::max(),
-                        std::numeric_limits<long>::max()};
-  const std::string_view head = Head(sample, kEastAsianSample);
+  const std::string_view head = Head(sample, kEastAsianSample), rest = sample.substr(head.size());
+  if (wholeOnly) {
+    std::vector<EastAsianReading> whole;  // in the head
+    for (const Encoding e : order) {
+      std::size_t bad = 0;
+      const std::u32string text = CodePointsOf(e, head, 0, bad);
+      if (bad == 0) whole.push_back({e, 0, EastAsianCost(text)});
+    }
+    if (whole.size() == 1) {
+      whole.front().unread = rest;
+      return whole.front();
+    }
+    EastAsianReading best{order.front(), 0, std::numeric_limits<long>::max()};
+    for (const EastAsianReading& r : whole) {
+      if (r.cost < best.cost && DecodesWhole(r.encoding, rest)) best = r;
+    }
+    return best;
+  }
+  EastAsianReading best{order.front(), std::numeric_limits<std::size_t>::max(), std::numeric_limits<long>::max()};
   for (const Encoding e : order) {
     // The head read, the rest counted; either stops once the reading is
     // worse than the best.
     std::size_t bad = 0;
     std::u32string text = CodePointsOf(e, head, best.undecodable, bad);
     if (bad > best.undecodable) continue;
-    bad += CountUndecodable(e, sample.substr(head.size()), best.undecodable - bad);
+    bad += CountUndecodable(e, rest, best.undecodable - bad);
     if (bad > best.undecodable) continue;
     const long cost = EastAsianCost(text);
     if (bad < best.undecodable || cost < best.cost) best = {e, bad, cost};
@@ -875,7 +908,8 @@ Detection Detect(std::string_view sample) {
     // The chains first: they read 512 bytes, the look at the words' letters
     // all of them.
     if (EastAsianChain(eastAsian.encoding, sung, chain.language, chain.cost) < chain.cost &&
-        (IsEastAsian(script) || MayBeEastAsianWords(CodePointsOf(eastAsian.encoding, Head(sample))))) {
+        (IsEastAsian(script) || MayBeEastAsianWords(CodePointsOf(eastAsian.encoding, Head(sample)))) &&
+        DecodesWhole(eastAsian.encoding, eastAsian.unread)) {
       return {Narrowest(eastAsian.encoding, sample), true};
     }
   }
