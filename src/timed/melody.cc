@@ -5,36 +5,11 @@
 
 namespace verslab::timed {
 
-namespace {
-// General MIDI's drums: never a sung line.
-constexpr std::uint8_t kDrums = 9;
-
-std::uint32_t Length(std::uint64_t from, std::uint64_t to) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(to - from, std::numeric_limits<std::uint32_t>::max()));
-}
-}  // namespace
-
 // A file may hold thousands of tracks: the table is walked only while a
 // kept note still sounds in it.
 void Melody::TrackStart(std::uint16_t) {
   if (open_ > 0) std::fill(sounding_.begin(), sounding_.end(), 0);
   open_ = 0;
-}
-
-void Melody::Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) {
-  if (channel == kDrums) return;
-  std::uint32_t& sounding = sounding_[channel * 128u + (key & 0x7Fu)];
-  if (sounding != 0) {
-    // A note struck again ends the one before.
-    Sounded& before = notes_[sounding - 1];
-    before.length = Length(before.on, tick);
-    sounding = 0;
-    --open_;
-  }
-  if (!on || notes_.size() == kMostNotes || tick > std::numeric_limits<std::uint32_t>::max()) return;
-  notes_.push_back({static_cast<std::uint32_t>(tick), 0, track, channel});
-  sounding = static_cast<std::uint32_t>(notes_.size());
-  ++open_;
 }
 
 void Melody::TrackEnd(std::uint64_t tick) {

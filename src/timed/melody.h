@@ -4,8 +4,10 @@
 // its note (the melody's note that starts with it) ends.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,6 +37,12 @@ class Melody {
   std::optional<std::uint64_t> EndOfNoteAt(std::uint64_t tick);
 
  private:
+  // General MIDI's drums: never a sung line.
+  static constexpr std::uint8_t kDrums = 9;
+  static std::uint32_t Length(std::uint64_t from, std::uint64_t to) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(to - from, std::numeric_limits<std::uint32_t>::max()));
+  }
+
   // 12 bytes: a note starting past 2^32 ticks is not kept (a real song's
   // ticks fit in 32 bits).
   struct Sounded {
@@ -52,5 +60,23 @@ class Melody {
   // The melody's track's notes, and where EndOfNoteAt looks next.
   std::size_t at_ = 0, end_ = 0;
 };
+
+// Inline, for it is called for every note of a file, and a file may hold
+// millions.
+inline void Melody::Note(std::uint16_t track, std::uint8_t channel, std::uint8_t key, bool on, std::uint64_t tick) {
+  if (channel == kDrums) return;
+  std::uint32_t& sounding = sounding_[channel * 128u + (key & 0x7Fu)];
+  if (sounding != 0) {
+    // A note struck again ends the one before.
+    Sounded& before = notes_[sounding - 1];
+    before.length = Length(before.on, tick);
+    sounding = 0;
+    --open_;
+  }
+  if (!on || notes_.size() == kMostNotes || tick > std::numeric_limits<std::uint32_t>::max()) return;
+  notes_.push_back({static_cast<std::uint32_t>(tick), 0, track, channel});
+  sounding = static_cast<std::uint32_t>(notes_.size());
+  ++open_;
+}
 
 }  // namespace verslab::timed
