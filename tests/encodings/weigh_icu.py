@@ -386,7 +386,7 @@ def main():
     parser.add_argument("--sizes", default="", help="make_songs.py's --sizes")
     parser.add_argument("--words", type=int, default=0, help="songs of one line of this many words")
     parser.add_argument("--only", default="")
-    parser.add_argument("--whole", action="store_true", help="ICU is given all the words, not the first 2 KiB")
+    parser.add_argument("--whole", action="store_true", help="ICU is given all the words, not the head libuchardet sees")
     parser.add_argument("--table", action="store_true")
     parser.add_argument("--misses", action="store_true")
     parser.add_argument("--time", action="store_true")
