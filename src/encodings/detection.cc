@@ -679,17 +679,33 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
     }
     return best;
   }
+  // The best has the fewest undecodable bytes, then the cheapest characters,
+  // then the earliest place in `order`. The heads are read first, fewest
+  // undecodable bytes first: a head's are as few as the whole reading's can
+  // be, so the rest is counted only for a reading that can still win.
+  struct Read {
+    std::size_t place, bad;
+    std::u32string text;
+  };
+  std::vector<Read> heads;
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    Read r{place, 0, {}};
+    r.text = CodePointsOf(order[place], head, std::numeric_limits<std::size_t>::max(), r.bad);
+    heads.push_back(std::move(r));
+  }
+  std::stable_sort(heads.begin(), heads.end(), [](const Read& a, const Read& b) { return a.bad < b.bad; });
   EastAsianReading best{order.front(), std::numeric_limits<std::size_t>::max(), std::numeric_limits<long>::max()};
-  for (const Encoding e : order) {
-    // The head read, the rest counted; either stops once the reading is
-    // worse than the best.
-    std::size_t bad = 0;
-    std::u32string text = CodePointsOf(e, head, best.undecodable, bad);
+  std::size_t bestPlace = 0;
+  for (const Read& r : heads) {
+    if (r.bad > best.undecodable) break;
+    const long cost = EastAsianCost(r.text);
+    if (r.bad == best.undecodable && (cost > best.cost || (cost == best.cost && r.place > bestPlace))) continue;
+    const std::size_t bad = r.bad + CountUndecodable(order[r.place], rest, best.undecodable - r.bad);
     if (bad > best.undecodable) continue;
-    bad += CountUndecodable(e, rest, best.undecodable - bad);
-    if (bad > best.undecodable) continue;
-    const long cost = EastAsianCost(text);
-    if (bad < best.undecodable || cost < best.cost) best = {e, bad, cost};
+    if (bad < best.undecodable || cost < best.cost || (cost == best.cost && r.place < bestPlace)) {
+      best = {order[r.place], bad, cost};
+      bestPlace = r.place;
+    }
   }
   return best;
 }
