@@ -40,10 +40,23 @@ differences=0
 
 # One run in the side's folder, with no terminal, so that the console is
 # standard error for both builds.
+# A launcher that fails to start (wine, now and then on a busy machine)
+# says nothing at all, where both programs say why whenever they fail: that
+# run is made once more, and said.
 run() {
-  local side=$1 status=0
+  local side=$1 status again=0
   shift
-  (cd "$work/$side" && setsid -w "$@" </dev/null >"$work/$side.out" 2>"$work/$side.err") || status=$?
+  while :; do
+    status=0
+    (cd "$work/$side" && setsid -w "$@" </dev/null >"$work/$side.out" 2>"$work/$side.err") || status=$?
+    if [ "$status" != 0 ] && [ "$side" = emulated ] && [ "$again" = 0 ] && [ ! -s "$work/$side.out" ] &&
+      [ ! -s "$work/$side.err" ]; then
+      echo "note: the emulated run started nothing (status $status), run again: ${*: -1}"
+      again=1
+      continue
+    fi
+    break
+  done
   echo "$status" >"$work/$side.status"
 }
 
