@@ -179,6 +179,15 @@ class ModelIndex {
   std::vector<std::uint16_t> rowOfDirect_;  // 1 + the row of each character below kDirect; 0 for none
 };
 
+// Moves `at` along a run of entries to (first, second), keys taken in their
+// order, so that each run is walked once beside them: the entry there, or
+// null where the run has none.
+const model::Entry* WalkTo(std::span<const model::Entry> run, std::span<const model::Entry>::iterator& at,
+                           char32_t first, char32_t second) {
+  while (at != run.end() && (at->first < first || (at->first == first && at->second < second))) ++at;
+  return at != run.end() && at->first == first && at->second == second ? &*at : nullptr;
+}
+
 long CharacterCost(unsigned language, char32_t c) {
   if (language < model::kLanguageCount) {
     const std::uint8_t* row = ModelIndex::Get().Row(c);
@@ -324,8 +333,7 @@ long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
   std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
-  // In order, each language's run of pairs is walked once beside them, as
-  // PairCost finds them.
+  // In order, for WalkTo: it finds them as PairCost does.
   auto pairs = profile.pairs;
   std::sort(pairs.begin(), pairs.end());
   long best = std::numeric_limits<long>::max();
@@ -336,9 +344,9 @@ long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
     long cost = asciiCosts[language] + profile.undecodable * kUndecodable;
     for (const auto& [key, n] : pairs) {
       const auto a = static_cast<char32_t>(key >> 32), b = static_cast<char32_t>(key & 0xFFFFFFFF);
-      while (at != run.end() && (at->first < a || (at->first == a && at->second < b))) ++at;
-      const bool seen = at != run.end() && at->first == a && at->second == b;
-      cost += n * (seen ? at->cost : CharacterCost(language, a) + CharacterCost(language, b) + kUnseenPairPenalty);
+      const model::Entry* pair = WalkTo(run, at, a, b);
+      cost += n * (pair != nullptr ? pair->cost
+                                   : CharacterCost(language, a) + CharacterCost(language, b) + kUnseenPairPenalty);
       if (cost >= best) break;
     }
     best = std::min(best, cost);
@@ -605,8 +613,8 @@ long EastAsianCost(const std::u32string& text) {
   if (beyond.empty()) return 0;
   const long count = static_cast<long>(beyond.size());
   auto counted = Counted(beyond);
-  // In character order, each language's run is walked once beside them:
-  // hundreds of characters against thousands of entries.
+  // In character order, for WalkTo: hundreds of characters against
+  // thousands of entries.
   std::sort(counted.begin(), counted.end());
   long best = std::numeric_limits<long>::max();
   for (unsigned language = model::kLanguageCount; language < model::kLanguageCount + model::kEastAsianCount;
@@ -615,9 +623,8 @@ long EastAsianCost(const std::u32string& text) {
     auto at = run.begin();
     long cost = 0;
     for (const auto& [c, n] : counted) {
-      while (at != run.end() && (at->first < c || (at->first == c && at->second != 0))) ++at;
-      const bool seen = at != run.end() && at->first == c && at->second == 0;
-      cost += n * (c == 0xFFFD ? kUndecodable : seen ? at->cost : kUnseenCharacter);
+      const model::Entry* alone = WalkTo(run, at, c, 0);
+      cost += n * (c == 0xFFFD ? kUndecodable : alone != nullptr ? alone->cost : kUnseenCharacter);
     }
     best = std::min(best, cost / count);
   }
@@ -662,27 +669,12 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
     if (std::find(order.begin(), order.end(), e) == order.end()) order.push_back(e);
   }
   const std::string_view head = Head(sample, kEastAsianSample), rest = sample.substr(head.size());
-  if (wholeOnly) {
-    std::vector<EastAsianReading> whole;  // in the head
-    for (const Encoding e : order) {
-      std::size_t bad = 0;
-      const std::u32string text = CodePointsOf(e, head, 0, bad);
-      if (bad == 0) whole.push_back({e, 0, EastAsianCost(text)});
-    }
-    if (whole.size() == 1) {
-      whole.front().unread = rest;
-      return whole.front();
-    }
-    EastAsianReading best{order.front(), 0, std::numeric_limits<long>::max()};
-    for (const EastAsianReading& r : whole) {
-      if (r.cost < best.cost && DecodesWhole(r.encoding, rest)) best = r;
-    }
-    return best;
-  }
-  // The best has the fewest undecodable bytes, then the cheapest characters,
-  // then the earliest place in `order`. The heads are read first, fewest
-  // undecodable bytes first: a head's are as few as the whole reading's can
-  // be, so the rest is counted only for a reading that can still win.
+  // The best has the fewest undecodable bytes (none, `wholeOnly`), then the
+  // cheapest characters, then the earliest place in `order`. The heads are
+  // read first, fewest undecodable bytes first: a head's are as few as the
+  // whole reading's can be, so the rest is counted only for a reading that
+  // can still win.
+  const std::size_t most = wholeOnly ? 0 : std::numeric_limits<std::size_t>::max();
   struct Read {
     std::size_t place, bad;
     std::u32string text;
@@ -690,16 +682,18 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   std::vector<Read> heads;
   for (std::size_t place = 0; place < order.size(); ++place) {
     Read r{place, 0, {}};
-    r.text = CodePointsOf(order[place], head, std::numeric_limits<std::size_t>::max(), r.bad);
+    r.text = CodePointsOf(order[place], head, most, r.bad);
     heads.push_back(std::move(r));
   }
   std::stable_sort(heads.begin(), heads.end(), [](const Read& a, const Read& b) { return a.bad < b.bad; });
-  EastAsianReading best{order.front(), std::numeric_limits<std::size_t>::max(), std::numeric_limits<long>::max()};
+  const bool alone = wholeOnly && std::count_if(heads.begin(), heads.end(), [](const Read& r) { return r.bad == 0; }) == 1;
+  EastAsianReading best{order.front(), most, std::numeric_limits<long>::max()};
   std::size_t bestPlace = 0;
   for (const Read& r : heads) {
     if (r.bad > best.undecodable) break;
     const long cost = EastAsianCost(r.text);
     if (r.bad == best.undecodable && (cost > best.cost || (cost == best.cost && r.place > bestPlace))) continue;
+    if (alone) return {order[r.place], 0, cost, rest};
     const std::size_t bad = r.bad + CountUndecodable(order[r.place], rest, best.undecodable - r.bad);
     if (bad > best.undecodable) continue;
     if (bad < best.undecodable || cost < best.cost || (cost == best.cost && r.place < bestPlace)) {
