@@ -276,42 +276,69 @@ struct Profile {
 
 // Each key with how often it comes, in the order first seen: counted in a
 // table, for a sort of a song's thousands of pairs cost more than all else.
+// The table grows with the keys that differ, not with how many come: a
+// song's pairs are thousands, its distinct ones hundreds, and each page of
+// memory a process first touches costs more than a thousand look-ups.
 template <typename Key>
-std::vector<std::pair<Key, long>> Counted(const std::vector<Key>& keys) {
-  unsigned bits = 4;
-  while ((std::size_t{1} << bits) < 2 * keys.size()) ++bits;
-  std::vector<std::uint32_t> slots(std::size_t{1} << bits, 0);  // 1 + the key's place in `counted`
-  const std::size_t mask = slots.size() - 1;
-  std::vector<std::pair<Key, long>> counted;
-  for (const Key k : keys) {
-    std::size_t slot = static_cast<std::size_t>((static_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15u) >> (64 - bits));
-    while (slots[slot] != 0 && counted[slots[slot] - 1].first != k) slot = (slot + 1) & mask;
-    if (slots[slot] == 0) {
-      counted.emplace_back(k, 0);
-      slots[slot] = static_cast<std::uint32_t>(counted.size());
+class Counter {
+ public:
+  Counter() : slots_(std::size_t{1} << bits_, 0) {}
+
+  void Add(Key k) {
+    std::size_t slot = SlotOf(k);
+    while (slots_[slot] != 0) {
+      std::pair<Key, long>& seen = counted_[slots_[slot] - 1];
+      if (seen.first == k) {
+        ++seen.second;
+        return;
+      }
+      slot = (slot + 1) & (slots_.size() - 1);
     }
-    ++counted[slots[slot] - 1].second;
+    counted_.emplace_back(k, 1);
+    slots_[slot] = static_cast<std::uint32_t>(counted_.size());
+    if (2 * counted_.size() > slots_.size()) Grow();
   }
-  return counted;
-}
+
+  std::size_t Distinct() const { return counted_.size(); }
+  std::vector<std::pair<Key, long>> Take() { return std::move(counted_); }
+
+ private:
+  std::size_t SlotOf(Key k) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15u) >> (64 - bits_));
+  }
+
+  void Grow() {
+    ++bits_;
+    slots_.assign(std::size_t{1} << bits_, 0);
+    for (std::size_t i = 0; i < counted_.size(); ++i) {
+      std::size_t slot = SlotOf(counted_[i].first);
+      while (slots_[slot] != 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
+  unsigned bits_ = 6;
+  std::vector<std::uint32_t> slots_;  // 1 + the key's place in `counted_`; 0 for none
+  std::vector<std::pair<Key, long>> counted_;
+};
 
 Profile ProfileOf(const std::u32string& text) {
   const std::u32string folded = Folded(text);
-  std::vector<char32_t> characters;
-  std::vector<std::uint64_t> pairs;
+  Counter<char32_t> characters;
+  Counter<std::uint64_t> pairs;
   Profile profile;
   for (std::size_t i = 1; i < folded.size(); ++i) {
     const char32_t a = folded[i - 1], b = folded[i];
-    if (b >= 0x80 && b != 0xFFFD) characters.push_back(b);
+    if (b >= 0x80 && b != 0xFFFD) characters.Add(b);
     if (a < 0x80 && b < 0x80) continue;
     if (b == 0xFFFD) {
       ++profile.undecodable;
     } else if (a != 0xFFFD) {
-      pairs.push_back(static_cast<std::uint64_t>(a) << 32 | b);
+      pairs.Add(static_cast<std::uint64_t>(a) << 32 | b);
     }
   }
-  profile.characters = Counted(characters);
-  profile.pairs = Counted(pairs);
+  profile.characters = characters.Take();
+  profile.pairs = pairs.Take();
   return profile;
 }
 
@@ -367,12 +394,12 @@ struct ByteProfile {
 };
 
 ByteProfile ByteProfileOf(std::string_view sample) {
-  std::vector<std::uint64_t> pairs;
+  Counter<std::uint64_t> pairs;
   ByteProfile profile;
   unsigned previous = ' ';
   const auto put = [&](unsigned b) {
     if (b >= 0x80) ++profile.beyond[b - 0x80];
-    if (b >= 0x80 || previous >= 0x80) pairs.push_back(previous << 8 | b);
+    if (b >= 0x80 || previous >= 0x80) pairs.Add(previous << 8 | b);
     previous = b;
   };
   for (const char c : sample) {
@@ -385,7 +412,7 @@ ByteProfile ByteProfileOf(std::string_view sample) {
     }
   }
   put(' ');
-  profile.pairs = Counted(pairs);
+  profile.pairs = pairs.Take();
   return profile;
 }
 
@@ -507,12 +534,12 @@ long CaseCost(const std::vector<std::pair<std::uint64_t, long>>& rawPairs, const
 
 // The sample's neighbouring bytes, one of them beyond ASCII, as they stand.
 std::vector<std::pair<std::uint64_t, long>> RawPairsOf(std::string_view sample) {
-  std::vector<std::uint64_t> pairs;
+  Counter<std::uint64_t> pairs;
   for (std::size_t i = 1; i < sample.size(); ++i) {
     const unsigned a = static_cast<unsigned char>(sample[i - 1]), b = static_cast<unsigned char>(sample[i]);
-    if (a >= 0x80 || b >= 0x80) pairs.push_back(a << 8 | b);
+    if (a >= 0x80 || b >= 0x80) pairs.Add(a << 8 | b);
   }
-  return Counted(pairs);
+  return pairs.Take();
 }
 
 // The readings weighed by their pairs: the likeliest few by their
@@ -545,6 +572,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     std::optional<std::array<char32_t, 128>> characters;  // of the bytes 80 to FF, where one does
   };
   std::vector<Reading> readings;
+  readings.reserve(candidates.size());
   for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
     // Its pairs are counted only if it comes near.
     const std::optional<ByteFolding> folding = FoldingOf(candidates[rank], bytes.beyond);
@@ -554,11 +582,11 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
       profile = ProfileOf(bytes, *folding, false);
     } else {
       text = CodePointsOf(candidates[rank], sample);
-      std::vector<char32_t> beyond;
+      Counter<char32_t> beyond;
       for (const char32_t c : text) {
-        if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : Fold(c));
+        if (c >= 0x80) beyond.Add(IsBad(c) ? 0xFFFD : Fold(c));
       }
-      profile.characters = Counted(beyond);
+      profile.characters = beyond.Take();
     }
     readings.push_back({CharactersCost(profile, ascii) + prior(candidates[rank]), rank, candidates[rank],
                         std::move(profile), folding, std::move(text),
@@ -606,13 +634,16 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
 // What the characters beyond ASCII of an East Asian reading cost, each, in
 // the likeliest of its languages.
 long EastAsianCost(const std::u32string& text) {
-  std::vector<char32_t> beyond;
+  Counter<char32_t> beyond;
+  long count = 0;
   for (const char32_t c : text) {
-    if (c >= 0x80) beyond.push_back(IsBad(c) ? 0xFFFD : c);
+    if (c >= 0x80) {
+      beyond.Add(IsBad(c) ? 0xFFFD : c);
+      ++count;
+    }
   }
-  if (beyond.empty()) return 0;
-  const long count = static_cast<long>(beyond.size());
-  auto counted = Counted(beyond);
+  if (count == 0) return 0;
+  auto counted = beyond.Take();
   // In character order, for WalkTo: hundreds of characters against
   // thousands of entries.
   std::sort(counted.begin(), counted.end());
@@ -731,10 +762,9 @@ long NextCost(unsigned language, char32_t a, char32_t b) {
 }
 
 std::vector<std::pair<std::uint64_t, long>> PairsOf(const std::u32string& folded) {
-  std::vector<std::uint64_t> pairs;
-  pairs.reserve(folded.size());
-  for (std::size_t i = 1; i < folded.size(); ++i) pairs.push_back(static_cast<std::uint64_t>(folded[i - 1]) << 32 | folded[i]);
-  return Counted(pairs);
+  Counter<std::uint64_t> pairs;
+  for (std::size_t i = 1; i < folded.size(); ++i) pairs.Add(static_cast<std::uint64_t>(folded[i - 1]) << 32 | folded[i]);
+  return pairs.Take();
 }
 
 struct Chain {
@@ -821,15 +851,15 @@ Encoding Narrowest(Encoding encoding, std::string_view sample) {
 constexpr std::size_t kEastAsianDistinct = 4;
 
 bool MayBeEastAsianWords(const std::u32string& text) {
-  std::vector<char32_t> beyond;
+  Counter<char32_t> beyond;
   bool touches = false;
   const auto letter = [](char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] < 0x80) continue;
-    beyond.push_back(text[i]);
+    beyond.Add(text[i]);
     touches = touches || (i > 0 && letter(text[i - 1])) || (i + 1 < text.size() && letter(text[i + 1]));
   }
-  return !touches || Counted(beyond).size() >= kEastAsianDistinct;
+  return !touches || beyond.Distinct() >= kEastAsianDistinct;
 }
 
 // Few letters beyond ASCII (a song of a word or two) mislead libuchardet
