@@ -93,7 +93,7 @@ bool IsEastAsian(Script script) {
 }
 
 // Small letters, as make_language_model.py folds them.
-char32_t Fold(char32_t c) {
+constexpr char32_t FoldedOf(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 0x20;
   if (c < 0x80) return c >= 'a' && c <= 'z' ? c : ' ';
   if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB) || (c >= 0x410 && c <= 0x42F)) {
@@ -108,6 +108,16 @@ char32_t Fold(char32_t c) {
   if (c == 0x178) return 0xFF;
   return c;
 }
+
+// Looked up below U+0500, where most songs' letters are.
+constexpr std::size_t kFoldTable = 0x500;
+constexpr std::array<char16_t, kFoldTable> kFolds = [] {
+  std::array<char16_t, kFoldTable> folds{};
+  for (char32_t c = 0; c < kFoldTable; ++c) folds[c] = static_cast<char16_t>(FoldedOf(c));
+  return folds;
+}();
+
+char32_t Fold(char32_t c) { return c < kFoldTable ? kFolds[c] : FoldedOf(c); }
 
 // Costs, in the model's units (-4 log2 of a share).
 constexpr long kUnseenCharacter = 90;   // about one in six million (make_language_model.py's too)
@@ -162,7 +172,8 @@ class ModelIndex {
   // where the letter languages have a score of characters (U+2013, U+FFFD...).
   static constexpr char32_t kDirect = 0x2000;
 
-  ModelIndex() : rowOfDirect_(kDirect, 0) {
+  // Out of line, so that Get() is a check that inlines.
+  [[gnu::noinline]] ModelIndex() : rowOfDirect_(kDirect, 0) {
     const unsigned languages = model::kLanguageCount + model::kEastAsianCount;
     start_.resize(languages + 1);
     const model::Entry* const end = model::kEntries + model::kEntryCount;
@@ -307,7 +318,7 @@ class Counter {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15u) >> (64 - bits_));
   }
 
-  void Grow() {
+  [[gnu::noinline]] void Grow() {
     ++bits_;
     slots_.assign(std::size_t{1} << bits_, 0);
     for (std::size_t i = 0; i < counted_.size(); ++i) {
@@ -321,6 +332,15 @@ class Counter {
   std::vector<std::uint32_t> slots_;  // 1 + the key's place in `counted_`; 0 for none
   std::vector<std::pair<Key, long>> counted_;
 };
+
+// The characters beyond ASCII of a folded text, counted.
+std::vector<std::pair<char32_t, long>> CharactersOf(const std::u32string& folded) {
+  Counter<char32_t> characters;
+  for (std::size_t i = 1; i < folded.size(); ++i) {
+    if (folded[i] >= 0x80 && folded[i] != 0xFFFD) characters.Add(folded[i]);
+  }
+  return characters.Take();
+}
 
 Profile ProfileOf(const std::u32string& text) {
   const std::u32string folded = Folded(text);
@@ -777,13 +797,14 @@ struct Chain {
 Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
   sample = Head(sample, kChainSample);
   const std::u32string text = CodePointsOf(encoding, sample);
+  const std::u32string folded = Folded(text);
   std::vector<long> costs = AsciiCosts(sample);
-  for (const auto& [c, n] : ProfileOf(text).characters) AddCharacterCosts(c, n, costs);
+  for (const auto& [c, n] : CharactersOf(folded)) AddCharacterCosts(c, n, costs);
   std::vector<std::pair<long, unsigned>> alone;
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
   std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
-  const auto pairs = PairsOf(Folded(text));
+  const auto pairs = PairsOf(folded);
   Chain best{std::numeric_limits<long>::max(), 0};
   const long cases = few ? CaseCost(text) : 0;
   for (std::size_t k = 0; k < weighed; ++k) {
