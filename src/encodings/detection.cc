@@ -222,9 +222,10 @@ void AddCharacterCosts(char32_t c, long n, std::vector<long>& costs) {
 
 bool IsBad(char32_t c) { return c == 0xFFFD || (c >= 0x80 && c <= 0x9F); }
 
-// The cost of a pair of neighbours in a language.
-long PairCost(unsigned language, char32_t a, char32_t b) {
-  if (const model::Entry* pair = ModelIndex::Get().Find(language, a, b)) return pair->cost;
+// The cost of a pair of neighbours in a language, given its entry there
+// (null where the language has none).
+long PairCost(unsigned language, char32_t a, char32_t b, const model::Entry* pair) {
+  if (pair != nullptr) return pair->cost;
   return CharacterCost(language, a) + CharacterCost(language, b) + kUnseenPairPenalty;
 }
 
@@ -391,9 +392,7 @@ long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
     long cost = asciiCosts[language] + profile.undecodable * kUndecodable;
     for (const auto& [key, n] : pairs) {
       const auto a = static_cast<char32_t>(key >> 32), b = static_cast<char32_t>(key & 0xFFFFFFFF);
-      const model::Entry* pair = WalkTo(run, at, a, b);
-      cost += n * (pair != nullptr ? pair->cost
-                                   : CharacterCost(language, a) + CharacterCost(language, b) + kUnseenPairPenalty);
+      cost += n * PairCost(language, a, b, WalkTo(run, at, a, b));
       if (cost >= best) break;
     }
     best = std::min(best, cost);
@@ -773,12 +772,16 @@ long AsciiPairCost(unsigned language, char32_t a, char32_t b) {
   return model::kAsciiPairs[language][index(a) * 27 + index(b)];
 }
 
-// The cost of `b` after `a` in a language of letters.
-long NextCost(unsigned language, char32_t a, char32_t b) {
+// Whether NextCost() looks the pair up among the language's entries.
+bool IsLookedUp(char32_t a, char32_t b) { return (a >= 0x80 || b >= 0x80) && a != 0xFFFD && b != 0xFFFD; }
+
+// The cost of `b` after `a` in a language of letters; `pair` is its entry
+// there, where IsLookedUp().
+long NextCost(unsigned language, char32_t a, char32_t b, const model::Entry* pair = nullptr) {
   if (b == 0xFFFD) return kUndecodable;
   if (a == 0xFFFD) return CharacterCost(language, b);
-  const long pair = a < 0x80 && b < 0x80 ? AsciiPairCost(language, a, b) : PairCost(language, a, b);
-  return pair - CharacterCost(language, a);
+  const long cost = a < 0x80 && b < 0x80 ? AsciiPairCost(language, a, b) : PairCost(language, a, b, pair);
+  return cost - CharacterCost(language, a);
 }
 
 std::vector<std::pair<std::uint64_t, long>> PairsOf(const std::u32string& folded) {
@@ -804,14 +807,19 @@ Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
   std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
-  const auto pairs = PairsOf(folded);
+  // In order, for WalkTo.
+  auto pairs = PairsOf(folded);
+  std::sort(pairs.begin(), pairs.end());
   Chain best{std::numeric_limits<long>::max(), 0};
   const long cases = few ? CaseCost(text) : 0;
   for (std::size_t k = 0; k < weighed; ++k) {
     const unsigned language = alone[k].second;
+    const std::span<const model::Entry> run = ModelIndex::Get().Run(language);
+    auto at = run.begin();
     long cost = cases;
     for (const auto& [key, n] : pairs) {
-      cost += n * NextCost(language, static_cast<char32_t>(key >> 32), static_cast<char32_t>(key & 0xFFFFFFFF));
+      const auto a = static_cast<char32_t>(key >> 32), b = static_cast<char32_t>(key & 0xFFFFFFFF);
+      cost += n * NextCost(language, a, b, IsLookedUp(a, b) ? WalkTo(run, at, a, b) : nullptr);
     }
     if (cost < best.cost) best = {cost, language};
   }
@@ -822,14 +830,36 @@ Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
 // once it reaches `bound`, the cost it has to come under.
 long EastAsianChain(Encoding encoding, std::string_view sample, unsigned language, long bound) {
   const auto pairs = PairsOf(Folded(CodePointsOf(encoding, Head(sample, kChainSample))));
+  // The characters the pairs end in, each looked up once a language, in
+  // order along its run: a few dozen, against hundreds of pairs.
+  const auto second = [](std::uint64_t key) { return static_cast<char32_t>(key & 0xFFFFFFFF); };
+  std::vector<char32_t> characters;
+  for (const auto& pair : pairs) {
+    if (second(pair.first) >= 0x80 && second(pair.first) != 0xFFFD) characters.push_back(second(pair.first));
+  }
+  std::sort(characters.begin(), characters.end());
+  characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+  std::vector<std::size_t> characterOf(pairs.size(), 0);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    characterOf[i] = static_cast<std::size_t>(
+        std::lower_bound(characters.begin(), characters.end(), second(pairs[i].first)) - characters.begin());
+  }
+  std::vector<long> characterCosts(characters.size());
   long best = std::numeric_limits<long>::max();
   for (unsigned eastAsian = model::kLanguageCount; eastAsian < model::kLanguageCount + model::kEastAsianCount;
        ++eastAsian) {
+    const std::span<const model::Entry> run = ModelIndex::Get().Run(eastAsian);
+    auto at = run.begin();
+    for (std::size_t k = 0; k < characters.size(); ++k) {
+      const model::Entry* alone = WalkTo(run, at, characters[k], 0);
+      characterCosts[k] = alone != nullptr ? alone->cost : kUnseenCharacter;
+    }
     long cost = 0;
-    for (const auto& [key, n] : pairs) {
-      const auto a = static_cast<char32_t>(key >> 32), b = static_cast<char32_t>(key & 0xFFFFFFFF);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const auto [key, n] = pairs[i];
+      const auto a = static_cast<char32_t>(key >> 32), b = second(key);
       if (b >= 0x80) {
-        cost += n * (b == 0xFFFD ? kUndecodable : CharacterCost(eastAsian, b));
+        cost += n * (b == 0xFFFD ? kUndecodable : characterCosts[characterOf[i]]);
       } else {
         cost += n * NextCost(language, a >= 0x80 ? U' ' : a, b);
       }
