@@ -254,7 +254,7 @@ std::vector<long> AsciiCosts(std::string_view sample) {
     for (unsigned c = 0; c < 26; ++c) index['a' + c] = index['A' + c] = static_cast<std::uint8_t>(c + 1);
     return index;
   }();
-  std::vector<long> counts(27 * 27, 0);
+  std::array<long, 27 * 27> counts{};
   unsigned previous = 0;
   for (const char c : sample) {
     const unsigned k = kIndex[static_cast<unsigned char>(c)];
@@ -264,14 +264,17 @@ std::vector<long> AsciiCosts(std::string_view sample) {
   }
   if (previous != 0) ++counts[previous * 27];
   // Only the pairs there are: words beyond ASCII have few.
-  std::vector<unsigned> seen;
+  std::array<std::uint16_t, 27 * 27> seen;
+  std::size_t kinds = 0;
   for (unsigned k = 0; k < 27 * 27; ++k) {
-    if (counts[k] != 0) seen.push_back(k);
+    if (counts[k] != 0) seen[kinds++] = static_cast<std::uint16_t>(k);
   }
   std::vector<long> costs(model::kLanguageCount, 0);
   for (unsigned language = 0; language < model::kLanguageCount; ++language) {
     const std::uint16_t* pairs = model::kAsciiPairs[language];
-    for (const unsigned k : seen) costs[language] += counts[k] * pairs[k];
+    long cost = 0;
+    for (std::size_t i = 0; i < kinds; ++i) cost += counts[seen[i]] * pairs[seen[i]];
+    costs[language] = cost;
   }
   return costs;
 }
@@ -306,9 +309,7 @@ class Counter {
       }
       slot = (slot + 1) & (slots_.size() - 1);
     }
-    counted_.emplace_back(k, 1);
-    slots_[slot] = static_cast<std::uint32_t>(counted_.size());
-    if (2 * counted_.size() > slots_.size()) Grow();
+    Insert(k, slot);
   }
 
   std::size_t Distinct() const { return counted_.size(); }
@@ -319,7 +320,15 @@ class Counter {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15u) >> (64 - bits_));
   }
 
-  [[gnu::noinline]] void Grow() {
+  // Out of line: a key seen before, the common case, is then a few
+  // instructions where it is counted.
+  [[gnu::noinline]] void Insert(Key k, std::size_t slot) {
+    counted_.emplace_back(k, 1);
+    slots_[slot] = static_cast<std::uint32_t>(counted_.size());
+    if (2 * counted_.size() > slots_.size()) Grow();
+  }
+
+  void Grow() {
     ++bits_;
     slots_.assign(std::size_t{1} << bits_, 0);
     for (std::size_t i = 0; i < counted_.size(); ++i) {
