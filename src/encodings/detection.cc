@@ -716,7 +716,8 @@ struct EastAsianReading {
 // libuchardet named, then its script's.
 // `wholeOnly`: only readings with no undecodable sequence; none found, the
 // reading's cost is left at its greatest, and one alone whole in the head
-// comes back with the rest unread.
+// comes back with the rest unread and its cost unweighed (0): only the
+// chains weigh it then.
 EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_view sample, bool wholeOnly = false) {
   std::vector<Encoding> order;
   if (answer == "BIG5" || answer == "EUC-TW") order.push_back(Encoding::kBig5);
@@ -750,9 +751,9 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   std::size_t bestPlace = 0;
   for (const Read& r : heads) {
     if (r.bad > best.undecodable) break;
+    if (alone) return {order[r.place], 0, 0, rest};
     const long cost = EastAsianCost(r.text);
     if (r.bad == best.undecodable && (cost > best.cost || (cost == best.cost && r.place > bestPlace))) continue;
-    if (alone) return {order[r.place], 0, cost, rest};
     const std::size_t bad = r.bad + CountUndecodable(order[r.place], rest, best.undecodable - r.bad);
     if (bad > best.undecodable) continue;
     if (bad < best.undecodable || cost < best.cost || (cost == best.cost && r.place < bestPlace)) {
