@@ -383,9 +383,16 @@ bool Near(long cost, long best) { return cost <= best + std::max(200L, best / 8)
 // cost in the language, and the characters beyond ASCII with their
 // neighbours, which are all that the encodings of one script read
 // differently.
-long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
+// What each language costs a reading's ASCII letters and its characters
+// alone, undecodable ones left out.
+std::vector<long> AloneCosts(const Profile& profile, const std::vector<long>& asciiCosts) {
   std::vector<long> costs = asciiCosts;
   for (const auto& [c, n] : profile.characters) AddCharacterCosts(c, n, costs);
+  return costs;
+}
+
+// `costs`: AloneCosts() of the profile.
+long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts, const std::vector<long>& costs) {
   std::vector<std::pair<long, unsigned>> alone;
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
@@ -407,6 +414,10 @@ long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
     best = std::min(best, cost);
   }
   return best;
+}
+
+long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
+  return ProfileCost(profile, asciiCosts, AloneCosts(profile, asciiCosts));
 }
 
 long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
@@ -507,11 +518,9 @@ constexpr long kRankCost = 4;
 // What a reading's characters alone cost at the best of the languages: a
 // first look, cheaper than the pairs, to leave out the readings that are
 // far from words.
-long CharactersCost(const Profile& profile, const std::vector<long>& asciiCosts) {
-  std::vector<long> costs = asciiCosts;
-  for (const auto& [c, n] : profile.characters) AddCharacterCosts(c, n, costs);
-  AddCharacterCosts(0xFFFD, profile.undecodable, costs);
-  return *std::min_element(costs.begin(), costs.end());
+// `alone`: AloneCosts() of the profile.
+long CharactersCost(const Profile& profile, const std::vector<long>& alone) {
+  return *std::min_element(alone.begin(), alone.end()) + profile.undecodable * kUndecodable;
 }
 
 // Among few letters, case says what the letters cannot. A capital after a
@@ -595,6 +604,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     std::size_t rank;
     Encoding encoding;
     Profile profile;  // its characters alone
+    std::vector<long> alone;  // AloneCosts() of them
     std::optional<ByteFolding> folding;
     std::u32string text;  // where no folding of bytes reads it
     std::optional<std::array<char32_t, 128>> characters;  // of the bytes 80 to FF, where one does
@@ -616,8 +626,9 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
       }
       profile.characters = beyond.Take();
     }
-    readings.push_back({CharactersCost(profile, ascii) + prior(candidates[rank]), rank, candidates[rank],
-                        std::move(profile), folding, std::move(text),
+    std::vector<long> alone = AloneCosts(profile, ascii);
+    const long cost = CharactersCost(profile, alone) + prior(candidates[rank]);
+    readings.push_back({cost, rank, candidates[rank], std::move(profile), std::move(alone), folding, std::move(text),
                         folding ? ByteCharacters(candidates[rank]) : std::nullopt});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
@@ -654,7 +665,9 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(r.text);
     long cases = 0;
     if (few) cases = r.characters ? CaseCost(rawPairs, *r.characters) : CaseCost(r.text);
-    r.cost = ProfileCost(r.profile, ascii) + prior(r.encoding) + cases;
+    // A folded reading's characters are those it was first costed on; the
+    // others' were counted with the undecodable among them.
+    r.cost = (r.folding ? ProfileCost(r.profile, ascii, r.alone) : ProfileCost(r.profile, ascii)) + prior(r.encoding) + cases;
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }
