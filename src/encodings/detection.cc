@@ -712,6 +712,15 @@ long EastAsianCost(Encoding encoding, std::string_view sample) {
   return EastAsianCost(CodePointsOf(encoding, Head(sample, kEastAsianSample)));
 }
 
+// `bytes` cut after its first byte below 0x30 from `at` on: no character of
+// an East Asian encoding holds one (GB18030's of four bytes hold digits),
+// so each part decodes whole where the two together do.
+std::pair<std::string_view, std::string_view> CutAfterBreak(std::string_view bytes, std::size_t at) {
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x30) ++at;
+  const std::size_t cut = std::min(at + 1, bytes.size());
+  return {bytes.substr(0, cut), bytes.substr(cut)};
+}
+
 // An East Asian reading of the words: how many undecodable sequences it
 // holds and what its characters beyond ASCII cost, each.
 struct EastAsianReading {
@@ -1039,13 +1048,19 @@ Detection Detect(std::string_view sample) {
   const EastAsianReading eastAsian =
       IsEastAsian(script) ? ByDecoding(answer, script, sample) : ByDecoding(answer, Script::kJapanese, sample, true);
   const bool holdsWhole = !IsEastAsian(script) && eastAsian.cost != std::numeric_limits<long>::max();
-  if (holdsWhole || IsEastAsian(script)) {
+  // Where one reading alone holds the head of the words whole, the next
+  // 256 bytes of them first: read to its first undecodable byte, which most
+  // such Latin words hold early, they spare the chains. KOI8-R's words read
+  // whole as Shift_JIS, and the chains tell them; the rest is read last.
+  constexpr std::size_t kNextLook = 256;
+  const auto [next, last] = CutAfterBreak(eastAsian.unread, kNextLook);
+  if ((holdsWhole || IsEastAsian(script)) && DecodesWhole(eastAsian.encoding, next)) {
     const Chain chain = SingleByteChain(single, sung, few);
     // The chains first: they read 512 bytes, the look at the words' letters
     // all of them.
     if (EastAsianChain(eastAsian.encoding, sung, chain.language, chain.cost) < chain.cost &&
         (IsEastAsian(script) || MayBeEastAsianWords(CodePointsOf(eastAsian.encoding, Head(sample)))) &&
-        DecodesWhole(eastAsian.encoding, eastAsian.unread)) {
+        DecodesWhole(eastAsian.encoding, last)) {
       return {Narrowest(eastAsian.encoding, sample), true};
     }
   }
