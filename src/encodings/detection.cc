@@ -208,16 +208,50 @@ long CharacterCost(unsigned language, char32_t c) {
   return e != nullptr ? e->cost : kUnseenCharacter;
 }
 
-// Adds `n` times what `c` alone costs in each letter language to `costs`.
-void AddCharacterCosts(char32_t c, long n, std::vector<long>& costs) {
+// Costs summed in each letter language, in 32 bits: the statistics read
+// kStatisticsSample bytes at most, and no cost passes kUndecodable, so no
+// sum comes near 2^31. Rows are added in 16-bit products, which vectorize.
+class LanguageSums {
+ public:
+  LanguageSums() : sums_(model::kLanguageCount, 0) {}
+
+  // Adds `n` times a row of costs, one a language.
+  void AddRow(long n, const std::uint8_t* row) {
+    for (; n > 0x7FFF; n -= 0x7FFF) AddRow16(0x7FFF, row);
+    AddRow16(static_cast<std::int16_t>(n), row);
+  }
+  void AddToAll(long cost) {
+    for (std::int32_t& sum : sums_) sum += static_cast<std::int32_t>(cost);
+  }
+  std::vector<long> Plus(std::vector<long> costs) const {
+    for (std::size_t language = 0; language < costs.size(); ++language) costs[language] += sums_[language];
+    return costs;
+  }
+
+ private:
+  void AddRow16(std::int16_t n, const std::uint8_t* row) {
+    std::int32_t* const sums = sums_.data();
+    for (unsigned language = 0; language < model::kLanguageCount; ++language) {
+      sums[language] += std::int32_t{n} * std::int16_t{row[language]};
+    }
+  }
+
+  std::vector<std::int32_t> sums_;
+};
+
+// Adds `n` times what `c` alone costs in each letter language.
+void AddCharacterCosts(char32_t c, long n, LanguageSums& sums) {
   if (n == 0) return;
   const std::uint8_t* row = c == 0xFFFD ? nullptr : ModelIndex::Get().Row(c);
-  if (row == nullptr) {
-    const long unseen = n * (c == 0xFFFD ? kUndecodable : kUnseenCharacter);
-    for (long& cost : costs) cost += unseen;
-    return;
-  }
-  for (unsigned language = 0; language < model::kLanguageCount; ++language) costs[language] += n * row[language];
+  if (row == nullptr) return sums.AddToAll(n * (c == 0xFFFD ? kUndecodable : kUnseenCharacter));
+  sums.AddRow(n, row);
+}
+
+// `costs` with what the characters alone cost in each letter language.
+std::vector<long> WithCharacters(const std::vector<std::pair<char32_t, long>>& characters, std::vector<long> costs) {
+  LanguageSums sums;
+  for (const auto& [c, n] : characters) AddCharacterCosts(c, n, sums);
+  return sums.Plus(std::move(costs));
 }
 
 bool IsBad(char32_t c) { return c == 0xFFFD || (c >= 0x80 && c <= 0x9F); }
@@ -269,14 +303,11 @@ std::vector<long> AsciiCosts(std::string_view sample) {
   for (unsigned k = 0; k < 27 * 27; ++k) {
     if (counts[k] != 0) seen[kinds++] = static_cast<std::uint16_t>(k);
   }
-  std::vector<long> costs(model::kLanguageCount, 0);
-  for (unsigned language = 0; language < model::kLanguageCount; ++language) {
-    const std::uint16_t* pairs = model::kAsciiPairs[language];
-    long cost = 0;
-    for (std::size_t i = 0; i < kinds; ++i) cost += counts[seen[i]] * pairs[seen[i]];
-    costs[language] = cost;
+  LanguageSums sums;
+  for (std::size_t i = 0; i < kinds; ++i) {
+    sums.AddRow(counts[seen[i]], model::kAsciiPairCosts + std::size_t{seen[i]} * model::kLanguageCount);
   }
-  return costs;
+  return sums.Plus(std::vector<long>(model::kLanguageCount, 0));
 }
 
 // What a reading's characters beyond ASCII are, counted: each character
@@ -386,9 +417,7 @@ bool Near(long cost, long best) { return cost <= best + std::max(200L, best / 8)
 // What each language costs a reading's ASCII letters and its characters
 // alone, undecodable ones left out.
 std::vector<long> AloneCosts(const Profile& profile, const std::vector<long>& asciiCosts) {
-  std::vector<long> costs = asciiCosts;
-  for (const auto& [c, n] : profile.characters) AddCharacterCosts(c, n, costs);
-  return costs;
+  return WithCharacters(profile.characters, asciiCosts);
 }
 
 // `costs`: AloneCosts() of the profile.
@@ -801,7 +830,7 @@ constexpr std::size_t kChainSample = 512;
 
 long AsciiPairCost(unsigned language, char32_t a, char32_t b) {
   const auto index = [](char32_t c) { return c == ' ' ? 0u : static_cast<unsigned>(c - 'a' + 1); };
-  return model::kAsciiPairs[language][index(a) * 27 + index(b)];
+  return model::kAsciiPairCosts[(index(a) * 27 + index(b)) * model::kLanguageCount + language];
 }
 
 // Whether NextCost() looks the pair up among the language's entries.
@@ -833,8 +862,7 @@ Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
   sample = Head(sample, kChainSample);
   const std::u32string text = CodePointsOf(encoding, sample);
   const std::u32string folded = Folded(text);
-  std::vector<long> costs = AsciiCosts(sample);
-  for (const auto& [c, n] : CharactersOf(folded)) AddCharacterCosts(c, n, costs);
+  const std::vector<long> costs = WithCharacters(CharactersOf(folded), AsciiCosts(sample));
   std::vector<std::pair<long, unsigned>> alone;
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());

@@ -26,8 +26,9 @@ extern const unsigned kEntryCount;
 extern const char16_t kCharacters[];
 extern const unsigned kCharacterCount;
 extern const std::uint8_t kCharacterCosts[];
-// Per language of letters: pairs of a blank or a small ASCII letter, by
-// (0 for the blank, 1 to 26 for a to z) times 27 plus the same of the next.
-extern const std::uint16_t kAsciiPairs[][27 * 27];
+// Pairs of a blank or a small ASCII letter, by (0 for the blank, 1 to 26
+// for a to z) times 27 plus the same of the next: a row of kLanguageCount
+// costs each, so that a pair's costs in every language are one look-up.
+extern const std::uint8_t kAsciiPairCosts[];
 
 }  // namespace verslab::encodings::model

@@ -162,14 +162,13 @@ def main():
         out.append("    " + " ".join(f"{v}," for v in row))
     out.append("};")
     out.append("")
-    out.append("// For each language of letters, the cost of each pair of a blank or a small")
-    out.append("// ASCII letter (blank, a to z) and the next.")
-    out.append("const std::uint16_t kAsciiPairs[][27 * 27] = {")
-    for table in ascii_tables:
-        out.append("    {")
-        for i in range(0, len(table), 27):
-            out.append("        " + " ".join(f"{v}," for v in table[i:i + 27]))
-        out.append("    },")
+    out.append("// For each pair of a blank or a small ASCII letter (blank, a to z) and the")
+    out.append("// next, its cost in each language of letters, a row each.")
+    out.append("const std::uint8_t kAsciiPairCosts[] = {")
+    for k in range(27 * 27):
+        row = [table[k] for table in ascii_tables]
+        assert max(row) < 256, "an ASCII pair's cost past a byte"
+        out.append("    " + " ".join(f"{v}," for v in row))
     out.append("};")
     out.append("")
     out.append("}  // namespace verslab::encodings::model")
