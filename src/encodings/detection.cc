@@ -158,7 +158,8 @@ class ModelIndex {
   const std::uint8_t* Row(char32_t c) const {
     std::size_t row = 0;
     if (c < kDirect) {
-      row = rowOfDirect_[c];
+      const std::uint8_t block = blockOf_[c / kBlock];
+      row = block == 0 ? 0 : rowOfDirect_[(block - 1) * kBlock + c % kBlock];
     } else {
       const char16_t* end = model::kCharacters + model::kCharacterCount;
       const char16_t* at = c > 0xFFFF ? end : std::lower_bound(model::kCharacters, end, static_cast<char16_t>(c));
@@ -171,9 +172,12 @@ class ModelIndex {
   // Rows are found by character directly below this, by a search above,
   // where the letter languages have a score of characters (U+2013, U+FFFD...).
   static constexpr char32_t kDirect = 0x2000;
+  // ... in blocks of this many, only those that hold a character: a few
+  // KiB to clear, not 16.
+  static constexpr char32_t kBlock = 128;
 
   // Out of line, so that Get() is a check that inlines.
-  [[gnu::noinline]] ModelIndex() : rowOfDirect_(kDirect, 0) {
+  [[gnu::noinline]] ModelIndex() {
     const unsigned languages = model::kLanguageCount + model::kEastAsianCount;
     start_.resize(languages + 1);
     const model::Entry* const end = model::kEntries + model::kEntryCount;
@@ -181,13 +185,20 @@ class ModelIndex {
       const auto at = std::partition_point(model::kEntries, end, [&](const model::Entry& e) { return e.language < language; });
       start_[language] = static_cast<std::uint32_t>(at - model::kEntries);
     }
+    std::size_t blocks = 0;
     for (unsigned i = 0; i < model::kCharacterCount && model::kCharacters[i] < kDirect; ++i) {
-      rowOfDirect_[model::kCharacters[i]] = static_cast<std::uint16_t>(i + 1);
+      std::uint8_t& block = blockOf_[model::kCharacters[i] / kBlock];
+      if (block == 0) {
+        block = static_cast<std::uint8_t>(++blocks);
+        rowOfDirect_.resize(blocks * kBlock, 0);
+      }
+      rowOfDirect_[(block - 1) * kBlock + model::kCharacters[i] % kBlock] = static_cast<std::uint16_t>(i + 1);
     }
   }
 
   std::vector<std::uint32_t> start_;
-  std::vector<std::uint16_t> rowOfDirect_;  // 1 + the row of each character below kDirect; 0 for none
+  std::array<std::uint8_t, kDirect / kBlock> blockOf_{};  // 1 + each block's place in rowOfDirect_; 0 for none
+  std::vector<std::uint16_t> rowOfDirect_;  // 1 + the row of each character of the blocks; 0 for none
 };
 
 // Moves `at` along a run of entries to (first, second), keys taken in their
