@@ -109,15 +109,22 @@ constexpr char32_t FoldedOf(char32_t c) {
   return c;
 }
 
-// Looked up below U+0500, where most songs' letters are.
-constexpr std::size_t kFoldTable = 0x500;
-constexpr std::array<char16_t, kFoldTable> kFolds = [] {
-  std::array<char16_t, kFoldTable> folds{};
-  for (char32_t c = 0; c < kFoldTable; ++c) folds[c] = static_cast<char16_t>(FoldedOf(c));
+// Looked up below U+0500, where most songs' letters are, and among
+// Vietnamese's toned letters (U+1E00 to U+1EFF).
+template <char32_t kFirst, std::size_t kCount>
+constexpr std::array<char16_t, kCount> FoldsFrom() {
+  std::array<char16_t, kCount> folds{};
+  for (std::size_t i = 0; i < kCount; ++i) folds[i] = static_cast<char16_t>(FoldedOf(kFirst + static_cast<char32_t>(i)));
   return folds;
-}();
+}
+constexpr auto kFolds = FoldsFrom<0, 0x500>();
+constexpr auto kVietnameseFolds = FoldsFrom<0x1E00, 0x100>();
 
-char32_t Fold(char32_t c) { return c < kFoldTable ? kFolds[c] : FoldedOf(c); }
+char32_t Fold(char32_t c) {
+  if (c < kFolds.size()) return kFolds[c];
+  if (c - 0x1E00 < kVietnameseFolds.size()) return kVietnameseFolds[c - 0x1E00];
+  return FoldedOf(c);
+}
 
 // Costs, in the model's units (-4 log2 of a share).
 constexpr long kUnseenCharacter = 90;   // about one in six million (make_language_model.py's too)

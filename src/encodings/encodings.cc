@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -320,8 +321,44 @@ void WithDecoder(Encoding encoding, With&& with) {
 
 // The character a Windows-1258 letter and the tone mark after it compose,
 // or 0: the words come out composed, as Unicode text is (NFC).
+// Each letter's run of the compositions, found by the letter below U+0200
+// (where all of them are): a Vietnamese song asks at every toned letter.
+class CompositionRuns {
+ public:
+  static constexpr char32_t kLetters = 0x200;
+  static const CompositionRuns& Get() {
+    static const CompositionRuns runs;
+    return runs;
+  }
+  // The run of `letter`, below kLetters.
+  std::span<const tables::Composition> Of(char32_t letter) const {
+    return {tables::kWindows1258Compositions + runs_[letter].begin, runs_[letter].count};
+  }
+
+ private:
+  [[gnu::noinline]] CompositionRuns() {
+    const tables::Composition* const table = tables::kWindows1258Compositions;
+    for (std::size_t i = 0, end = 0; i < tables::kWindows1258CompositionCount; i = end) {
+      for (end = i + 1; end < tables::kWindows1258CompositionCount && table[end].letter == table[i].letter;) ++end;
+      if (table[i].letter < kLetters) {
+        runs_[table[i].letter] = {static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(end - i)};
+      }
+    }
+  }
+  struct Run {
+    std::uint16_t begin = 0, count = 0;
+  };
+  std::array<Run, kLetters> runs_{};
+};
+
 char32_t Composed(char32_t letter, char32_t mark) {
   if (letter > 0xFFFF || mark < 0x300 || mark > 0x36F) return 0;
+  if (letter < CompositionRuns::kLetters) {
+    for (const tables::Composition& c : CompositionRuns::Get().Of(letter)) {
+      if (c.mark == mark) return c.composed;
+    }
+    return 0;
+  }
   const tables::Composition* begin = tables::kWindows1258Compositions;
   const tables::Composition* end = begin + tables::kWindows1258CompositionCount;
   const auto* found = std::lower_bound(begin, end, std::pair<char32_t, char32_t>(letter, mark),
