@@ -217,6 +217,16 @@ const model::Entry* WalkTo(std::span<const model::Entry> run, std::span<const mo
   return at != run.end() && at->first == first && at->second == second ? &*at : nullptr;
 }
 
+// The same by a search from `at` on: for a few dozen keys along a run of a
+// thousand entries, most of them in memory not read yet.
+const model::Entry* SearchTo(std::span<const model::Entry> run, std::span<const model::Entry>::iterator& at,
+                             char32_t first, char32_t second) {
+  at = std::partition_point(at, run.end(), [&](const model::Entry& e) {
+    return e.first < first || (e.first == first && e.second < second);
+  });
+  return at != run.end() && at->first == first && at->second == second ? &*at : nullptr;
+}
+
 long CharacterCost(unsigned language, char32_t c) {
   if (language < model::kLanguageCount) {
     const std::uint8_t* row = ModelIndex::Get().Row(c);
@@ -909,7 +919,7 @@ Chain SingleByteChain(Encoding encoding, std::string_view sample, bool few) {
 long EastAsianChain(Encoding encoding, std::string_view sample, unsigned language, long bound) {
   const auto pairs = PairsOf(Folded(CodePointsOf(encoding, Head(sample, kChainSample))));
   // The characters the pairs end in, each looked up once a language, in
-  // order along its run: a few dozen, against hundreds of pairs.
+  // order, searched along its run: a few dozen, against hundreds of pairs.
   const auto second = [](std::uint64_t key) { return static_cast<char32_t>(key & 0xFFFFFFFF); };
   std::vector<char32_t> characters;
   for (const auto& pair : pairs) {
@@ -929,7 +939,7 @@ long EastAsianChain(Encoding encoding, std::string_view sample, unsigned languag
     const std::span<const model::Entry> run = ModelIndex::Get().Run(eastAsian);
     auto at = run.begin();
     for (std::size_t k = 0; k < characters.size(); ++k) {
-      const model::Entry* alone = WalkTo(run, at, characters[k], 0);
+      const model::Entry* alone = SearchTo(run, at, characters[k], 0);
       characterCosts[k] = alone != nullptr ? alone->cost : kUnseenCharacter;
     }
     long cost = 0;
