@@ -814,6 +814,8 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   // whole reading's can be, so the rest is counted only for a reading that
   // can still win.
   const std::size_t most = wholeOnly ? 0 : std::numeric_limits<std::size_t>::max();
+  // `wholeOnly`, the heads are only counted, and read again for their
+  // characters where the loop below reaches them: one at most, mostly none.
   struct Read {
     std::size_t place, bad;
     std::u32string text;
@@ -821,7 +823,11 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   std::vector<Read> heads;
   for (std::size_t place = 0; place < order.size(); ++place) {
     Read r{place, 0, {}};
-    r.text = CodePointsOf(order[place], head, most, r.bad);
+    if (wholeOnly) {
+      r.bad = CountUndecodable(order[place], head, most);
+    } else {
+      r.text = CodePointsOf(order[place], head, most, r.bad);
+    }
     heads.push_back(std::move(r));
   }
   std::stable_sort(heads.begin(), heads.end(), [](const Read& a, const Read& b) { return a.bad < b.bad; });
@@ -831,7 +837,7 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   for (const Read& r : heads) {
     if (r.bad > best.undecodable) break;
     if (alone) return {order[r.place], 0, 0, rest};
-    const long cost = EastAsianCost(r.text);
+    const long cost = wholeOnly ? EastAsianCost(CodePointsOf(order[r.place], head)) : EastAsianCost(r.text);
     if (r.bad == best.undecodable && (cost > best.cost || (cost == best.cost && r.place > bestPlace))) continue;
     const std::size_t bad = r.bad + CountUndecodable(order[r.place], rest, best.undecodable - r.bad);
     if (bad > best.undecodable) continue;
