@@ -316,7 +316,7 @@ std::vector<long> AsciiCosts(std::string_view sample) {
     for (unsigned c = 0; c < 26; ++c) index['a' + c] = index['A' + c] = static_cast<std::uint8_t>(c + 1);
     return index;
   }();
-  std::array<long, 27 * 27> counts{};
+  std::array<std::uint32_t, 27 * 27> counts{};
   unsigned previous = 0;
   for (const char c : sample) {
     const unsigned k = kIndex[static_cast<unsigned char>(c)];
