@@ -1,6 +1,7 @@
 #include "timed/timed_lyric.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
@@ -176,18 +177,23 @@ TimedLyric TimedLyricReader::Finish(WordDecoder& decoder, std::string_view fileS
   }
   {
     const EventTrack& first = *candidates.front().events;
-    std::string sample;
-    // Room for the whole sample at once: a song's words are a few KiB.
-    sample.reserve(std::min(kSampleBytes, s.title.size() + s.artist.size() + first.events() + first.textBytes()) + 1);
-    sample += s.title;
+    std::string sample = s.title;
     sample += '\n';
     sample += s.artist;
+    // Made whole at once and written in place: a song's words are a few
+    // KiB in thousands of events, a line end and the bytes of each.
+    std::size_t size = sample.size();
+    sample.resize(std::max(size, std::min(kSampleBytes, size + first.events() + first.textBytes())));
+    char* const out = sample.data();
     EventTrack::Cursor cursor(first);
     std::uint64_t tick = 0;
-    for (std::string_view raw; sample.size() < kSampleBytes && cursor.Next(tick, raw);) {
-      sample += '\n';
-      sample += raw.substr(0, kSampleBytes - std::min(kSampleBytes, sample.size()));
+    for (std::string_view raw; size < kSampleBytes && cursor.Next(tick, raw);) {
+      out[size++] = '\n';
+      const std::size_t n = std::min(raw.size(), kSampleBytes - size);
+      if (n > 0) std::memcpy(out + size, raw.data(), n);
+      size += n;
     }
+    sample.resize(size);
     decoder.Decide(sample);
   }
   out.encoding = decoder.Name();

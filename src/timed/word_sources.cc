@@ -2,18 +2,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 
 namespace verslab::timed {
 
 namespace {
 
-void AppendQuantity(std::uint64_t value, std::string& out) {
+// Writes `value` as a variable-length quantity (ten bytes at most) at
+// `out`, and gives its end.
+char* PutQuantity(std::uint64_t value, char* out) {
   while (value >= 0x80) {
-    out.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    *out++ = static_cast<char>(0x80 | (value & 0x7F));
     value >>= 7;
   }
-  out.push_back(static_cast<char>(value));
+  *out++ = static_cast<char>(value);
+  return out;
 }
+constexpr std::size_t kMostQuantity = 10;
 
 // Letters of any script: ASCII ones, and every byte of a character beyond
 // ASCII in any of the encodings words come in.
@@ -39,10 +45,19 @@ bool CutsWords(const LyricFacts& f) { return InWords(f) * 10 > Ends(f); }
 
 }  // namespace
 
+void EventTrack::Grow(std::size_t least) {
+  const std::size_t capacity = std::max({least, 2 * capacity_, std::size_t{256}});
+  std::unique_ptr<char[]> grown(new char[capacity]);  // not cleared: every byte is written before it is read
+  if (size_ > 0) std::memcpy(grown.get(), coded_.get(), size_);
+  coded_ = std::move(grown);
+  capacity_ = capacity;
+}
+
 void EventTrack::Add(std::uint64_t tick, std::string_view bytes) {
-  AppendQuantity(tick - lastTick_, coded_);
-  AppendQuantity(bytes.size(), coded_);
-  coded_ += bytes;
+  if (capacity_ - size_ < 2 * kMostQuantity + bytes.size()) Grow(size_ + 2 * kMostQuantity + bytes.size());
+  char* const at = PutQuantity(bytes.size(), PutQuantity(tick - lastTick_, coded_.get() + size_));
+  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+  size_ = static_cast<std::size_t>(at - coded_.get()) + bytes.size();
   textBytes_ += bytes.size();
   lastTick_ = tick;
   ++events_;

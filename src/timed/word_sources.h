@@ -28,13 +28,12 @@ class EventTrack {
   std::uint16_t track() const { return track_; }
   std::size_t events() const { return events_; }
   std::size_t textBytes() const { return textBytes_; }
-  std::size_t StoreSize() const { return coded_.capacity(); }
+  std::size_t StoreSize() const { return capacity_; }
 
   // The events in order.
   class Cursor {
    public:
-    explicit Cursor(const EventTrack& events)
-        : at_(events.coded_.data()), end_(events.coded_.data() + events.coded_.size()) {}
+    explicit Cursor(const EventTrack& events) : at_(events.coded_.get()), end_(events.coded_.get() + events.size_) {}
     bool Next(std::uint64_t& tick, std::string_view& bytes) {
       if (at_ == end_) return false;
       tick_ += Quantity();
@@ -64,7 +63,11 @@ class EventTrack {
   std::size_t events_ = 0;
   std::size_t textBytes_ = 0;
   std::uint64_t lastTick_ = 0;
-  std::string coded_;
+  // Written in place, grown by doubling: a string would check its room and
+  // write its end twice for each event.
+  void Grow(std::size_t least);
+  std::unique_ptr<char[]> coded_;
+  std::size_t size_ = 0, capacity_ = 0;
 };
 
 // What a track's raw bytes tell of the words it may hold.
