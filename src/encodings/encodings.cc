@@ -369,6 +369,20 @@ char32_t Composed(char32_t letter, char32_t mark) {
   return found->composed;
 }
 
+// Windows-1258's bytes that are tone marks: only before one can a letter
+// compose.
+const std::array<bool, 256>& ToneMarkBytes() {
+  static const std::array<bool, 256> marks = [] {
+    std::array<bool, 256> is{};
+    for (std::size_t b = 0x80; b < 256; ++b) {
+      const char32_t c = tables::kWindows1258[b - 0x80];
+      is[b] = c >= 0x300 && c <= 0x36F;
+    }
+    return is;
+  }();
+  return marks;
+}
+
 // Calls `each(codePoint, undecodable)` for every code of `bytes`, until it
 // returns false if it returns a bool.
 template <typename Each>
@@ -396,6 +410,7 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
   // where a tone mark follows it.
   const bool utf16 = encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
   const bool marks = encoding == Encoding::kWindows1258;
+  const std::array<bool, 256>* const toneMarks = marks ? &ToneMarkBytes() : nullptr;
   WithDecoder(encoding, [&](auto next) {
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -411,7 +426,7 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
       if (code.length == 0 || code.length > rest.size()) code.length = rest.size();
       // U+FFFD written in the file is a character, not an error.
       if (bad && encoding == Encoding::kUtf8 && code.length == 3 && rest.substr(0, 3) == "\xEF\xBF\xBD") bad = false;
-      if (marks && code.length < rest.size()) {
+      if (marks && code.length < rest.size() && (*toneMarks)[At(rest, code.length)]) {
         const Code mark = next(rest.substr(code.length));
         if (const char32_t composed = mark.codePoint >= 0x300 ? Composed(code.codePoint, mark.codePoint) : 0) {
           code.codePoint = composed;
@@ -532,6 +547,8 @@ using CleanForms = std::array<CleanForm, 256>;
 
 struct CleanDecoder::Forms {
   CleanForms of;
+  // Windows-1258: a letter before a tone mark may compose with it.
+  const tables::HighHalf* composing = nullptr;
 };
 
 namespace {
@@ -551,12 +568,12 @@ void PutClean(char32_t c, bool keepLineEnds, char*& at) {
   }
 }
 
-// The clean forms of every byte of a single-byte encoding other than
-// Windows-1258, made once, when its words first come: words are decoded
-// event by event, too short to make them each time.
+// The clean forms of every byte of a single-byte encoding, made once, when
+// its words first come: words are decoded event by event, too short to
+// make them each time.
 const CleanDecoder::Forms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
   const tables::HighHalf* high = SingleByteTable(encoding);
-  if (high == nullptr || encoding == Encoding::kWindows1258) return nullptr;
+  if (high == nullptr) return nullptr;
   static_assert(static_cast<std::size_t>(Encoding::kCp949) < 64, "one place per encoding");
   static std::array<std::once_flag, 128> made;
   static std::array<CleanDecoder::Forms, 128> forms;
@@ -570,6 +587,7 @@ const CleanDecoder::Forms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
       f.length = static_cast<std::uint8_t>(end - form);
       std::copy(form, end, f.bytes);
     }
+    if (encoding == Encoding::kWindows1258) forms[at].composing = high;
   });
   return &forms[at];
 }
@@ -585,10 +603,32 @@ void CleanDecoder::Append(std::string_view bytes, std::string& out) const {
     const std::size_t start = out.size();
     out.resize(start + 3 * bytes.size());
     char* at = out.data() + start;
-    for (const char byte : bytes) {
-      const CleanForm& f = forms_->of[static_cast<std::uint8_t>(byte)];
-      std::memcpy(at, f.bytes, sizeof f.bytes);
-      at += f.length;
+    if (forms_->composing == nullptr) {
+      for (const char byte : bytes) {
+        const CleanForm& f = forms_->of[static_cast<std::uint8_t>(byte)];
+        std::memcpy(at, f.bytes, sizeof f.bytes);
+        at += f.length;
+      }
+    } else {
+      // As ForEachCode() reads Windows-1258: a letter and the tone mark after
+      // it that compose with it are one character (of 3 bytes at most).
+      const std::array<bool, 256>& toneMarks = ToneMarkBytes();
+      const auto character = [&](std::uint8_t b) -> char32_t {
+        return b < 0x80 ? b : (*forms_->composing)[b - 0x80] == 0 ? kReplacement : (*forms_->composing)[b - 0x80];
+      };
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t b = At(bytes, i);
+        if (i + 1 < bytes.size() && toneMarks[At(bytes, i + 1)]) {
+          if (const char32_t composed = Composed(character(b), character(At(bytes, i + 1))); composed != 0) {
+            PutClean(composed, keepLineEnds_, at);
+            ++i;
+            continue;
+          }
+        }
+        const CleanForm& f = forms_->of[b];
+        std::memcpy(at, f.bytes, sizeof f.bytes);
+        at += f.length;
+      }
     }
     out.resize(static_cast<std::size_t>(at - out.data()));
     return;
