@@ -513,14 +513,16 @@ std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding) {
 
 std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size_t enough,
                             std::size_t& undecodable) {
-  std::u32string out;
-  out.reserve(bytes.size());
+  // Written in place: every code takes a byte at least.
+  std::u32string out(bytes.size(), U'\0');
+  char32_t* at = out.data();
   undecodable = 0;
   ForEachCode(encoding, bytes, [&](char32_t c, bool bad) {
-    out.push_back(c);
+    *at++ = c;
     undecodable += bad ? 1 : 0;
     return undecodable <= enough;
   });
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 
