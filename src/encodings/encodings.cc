@@ -601,10 +601,16 @@ CleanDecoder::CleanDecoder(Encoding encoding, bool keepLineEnds)
 
 void CleanDecoder::Append(std::string_view bytes, std::string& out) const {
   if (forms_ != nullptr) {
-    // Written in place: no form is longer than 3 bytes.
+    // No form is longer than 3 bytes. An event's few bytes are written on
+    // the stack and appended once: resizing the string twice cost more than
+    // their words; more are written in place.
+    constexpr std::size_t kShort = 64;
+    char onStack[3 * kShort];
+    const bool isShort = bytes.size() <= kShort;
     const std::size_t start = out.size();
-    out.resize(start + 3 * bytes.size());
-    char* at = out.data() + start;
+    if (!isShort) out.resize(start + 3 * bytes.size());
+    char* const first = isShort ? onStack : out.data() + start;
+    char* at = first;
     if (forms_->composing == nullptr) {
       for (const char byte : bytes) {
         const CleanForm& f = forms_->of[static_cast<std::uint8_t>(byte)];
@@ -632,7 +638,11 @@ void CleanDecoder::Append(std::string_view bytes, std::string& out) const {
         at += f.length;
       }
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    if (isShort) {
+      out.append(onStack, static_cast<std::size_t>(at - onStack));
+    } else {
+      out.resize(start + static_cast<std::size_t>(at - first));
+    }
     return;
   }
   // Written in place: every code takes a byte at least and puts four at most.
