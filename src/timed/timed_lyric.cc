@@ -190,7 +190,7 @@ TimedLyric TimedLyricReader::Finish(WordDecoder& decoder, std::string_view fileS
     for (std::string_view raw; size < kSampleBytes && cursor.Next(tick, raw);) {
       out[size++] = '\n';
       const std::size_t n = std::min(raw.size(), kSampleBytes - size);
-      if (n > 0) std::memcpy(out + size, raw.data(), n);
+      CopyBytes(raw.substr(0, n), out + size);
       size += n;
     }
     sample.resize(size);

@@ -56,7 +56,7 @@ void EventTrack::Grow(std::size_t least) {
 void EventTrack::Add(std::uint64_t tick, std::string_view bytes) {
   if (capacity_ - size_ < 2 * kMostQuantity + bytes.size()) Grow(size_ + 2 * kMostQuantity + bytes.size());
   char* const at = PutQuantity(bytes.size(), PutQuantity(tick - lastTick_, coded_.get() + size_));
-  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+  CopyBytes(bytes, at);
   size_ = static_cast<std::size_t>(at - coded_.get()) + bytes.size();
   textBytes_ += bytes.size();
   lastTick_ = tick;

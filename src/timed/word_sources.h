@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,24 @@
 #include "timed/timed_lyric.h"
 
 namespace verslab::timed {
+
+// Copies `bytes` to `to`: an event's few bytes by a load or two, where a
+// call of memcpy would cost more than the copy.
+inline void CopyBytes(std::string_view bytes, char* to) {
+  const char* const from = bytes.data();
+  const std::size_t n = bytes.size();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
 
 // One track's events back to back: per event its tick less the one
 // before and its length, as variable-length quantities, then its bytes,
