@@ -133,8 +133,9 @@ constexpr long kUndecodable = 400;      // an undecodable byte or a control: rar
 
 
 // The model indexed once, for the look-ups a song makes by the thousand:
-// each language's run of entries, and each character's row of costs in
-// every letter language, one look-up for them all.
+// each character's row of costs in every letter language, one look-up for
+// them all; and each language's run of entries, where the generator says
+// it starts (searching 15,000 entries for them read memory no song needs).
 class ModelIndex {
  public:
   static const ModelIndex& Get() {
@@ -149,15 +150,15 @@ class ModelIndex {
     };
     const model::Entry key{static_cast<std::uint8_t>(language), static_cast<char16_t>(first),
                            static_cast<char16_t>(second), 0};
-    const model::Entry* begin = model::kEntries + start_[language];
-    const model::Entry* end = model::kEntries + start_[language + 1];
+    const model::Entry* begin = model::kEntries + model::kEntryStarts[language];
+    const model::Entry* end = model::kEntries + model::kEntryStarts[language + 1];
     const model::Entry* found = std::lower_bound(begin, end, key, less);
     return found == end || less(key, *found) ? nullptr : found;
   }
 
   // A language's run of entries, by character then neighbour.
   std::span<const model::Entry> Run(unsigned language) const {
-    return {model::kEntries + start_[language], model::kEntries + start_[language + 1]};
+    return {model::kEntries + model::kEntryStarts[language], model::kEntries + model::kEntryStarts[language + 1]};
   }
 
   // What `c` alone costs in each letter language, in their order; null
@@ -185,13 +186,6 @@ class ModelIndex {
 
   // Out of line, so that Get() is a check that inlines.
   [[gnu::noinline]] ModelIndex() {
-    const unsigned languages = model::kLanguageCount + model::kEastAsianCount;
-    start_.resize(languages + 1);
-    const model::Entry* const end = model::kEntries + model::kEntryCount;
-    for (unsigned language = 0; language <= languages; ++language) {
-      const auto at = std::partition_point(model::kEntries, end, [&](const model::Entry& e) { return e.language < language; });
-      start_[language] = static_cast<std::uint32_t>(at - model::kEntries);
-    }
     std::size_t blocks = 0;
     for (unsigned i = 0; i < model::kCharacterCount && model::kCharacters[i] < kDirect; ++i) {
       std::uint8_t& block = blockOf_[model::kCharacters[i] / kBlock];
@@ -203,7 +197,6 @@ class ModelIndex {
     }
   }
 
-  std::vector<std::uint32_t> start_;
   std::array<std::uint8_t, kDirect / kBlock> blockOf_{};  // 1 + each block's place in rowOfDirect_; 0 for none
   std::vector<std::uint16_t> rowOfDirect_;  // 1 + the row of each character of the blocks; 0 for none
 };

@@ -2566,6 +2566,10 @@ const Entry kEntries[] = {
     {41, 0xD799, 0x0, 66},
 };
 const unsigned kEntryCount = 15307;
+// Where each language's run of entries starts, and after the last, where they end.
+const std::uint32_t kEntryStarts[] = {
+    0, 150, 297, 479, 516, 710, 759, 902, 1017, 1126, 1235, 1376, 1588, 1592, 1741, 1855, 1901, 2147, 2508, 2828, 3166, 3295, 3374, 3568, 3640, 3857, 4089, 4263, 4963, 5663, 6363, 7037, 7659, 7992, 8602, 9300, 9786, 10486, 11186, 12082, 13306, 14479, 15307,
+};
 
 // Each character a language of letters has seen alone, in order, and its
 // cost in each of them, a row each (90 where one has not seen it).

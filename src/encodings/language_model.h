@@ -23,6 +23,8 @@ extern const std::string_view kLanguages[];
 // characters.
 extern const Entry kEntries[];
 extern const unsigned kEntryCount;
+// Where each language's run of kEntries starts, one more for their end.
+extern const std::uint32_t kEntryStarts[];
 extern const char16_t kCharacters[];
 extern const unsigned kCharacterCount;
 extern const std::uint8_t kCharacterCosts[];

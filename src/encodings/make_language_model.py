@@ -147,6 +147,15 @@ def main():
         out.append("    " + " ".join(line))
     out.append("};")
     out.append(f"const unsigned kEntryCount = {len(entries)};")
+    out.append("// Where each language's run of entries starts, and after the last, where they end.")
+    starts = [0] * (len(languages) + len(EAST_ASIAN) + 1)
+    for index, _, _, _ in entries:
+        starts[index + 1] += 1
+    for i in range(1, len(starts)):
+        starts[i] += starts[i - 1]
+    out.append("const std::uint32_t kEntryStarts[] = {")
+    out.append("    " + " ".join(f"{v}," for v in starts))
+    out.append("};")
     out.append("")
     out.append("// Each character a language of letters has seen alone, in order, and its")
     out.append(f"// cost in each of them, a row each ({UNSEEN_CHARACTER} where one has not seen it).")
