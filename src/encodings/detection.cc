@@ -441,14 +441,14 @@ std::vector<long> AloneCosts(const Profile& profile, const std::vector<long>& as
   return WithCharacters(profile.characters, asciiCosts);
 }
 
-// `costs`: AloneCosts() of the profile.
-long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts, const std::vector<long>& costs) {
+// `costs`: AloneCosts() of the profile. Puts the profile's pairs in order.
+long ProfileCost(Profile& profile, const std::vector<long>& asciiCosts, const std::vector<long>& costs) {
   std::vector<std::pair<long, unsigned>> alone;
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
   std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(weighed), alone.end());
   // In order, for WalkTo: it finds them as PairCost does.
-  auto pairs = profile.pairs;
+  std::vector<std::pair<std::uint64_t, long>>& pairs = profile.pairs;
   std::sort(pairs.begin(), pairs.end());
   long best = std::numeric_limits<long>::max();
   for (std::size_t k = 0; k < weighed && Near(alone[k].first, alone[0].first); ++k) {
@@ -466,12 +466,13 @@ long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts, co
   return best;
 }
 
-long ProfileCost(const Profile& profile, const std::vector<long>& asciiCosts) {
+long ProfileCost(Profile& profile, const std::vector<long>& asciiCosts) {
   return ProfileCost(profile, asciiCosts, AloneCosts(profile, asciiCosts));
 }
 
 long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
-  return ProfileCost(ProfileOf(text), asciiCosts);
+  Profile profile = ProfileOf(text);
+  return ProfileCost(profile, asciiCosts);
 }
 
 // A sample as Folded() has it in any reading in which each byte is one
