@@ -549,9 +549,12 @@ using CleanForms = std::array<CleanForm, 256>;
 
 struct CleanDecoder::Forms {
   CleanForms of;
-  // Windows-1258: a letter before a tone mark may compose with it.
-  const tables::HighHalf* composing = nullptr;
+  // Windows-1258: a letter before a tone mark may compose with it. No
+  // initializer: a static table of these is then cleared by the loader, not
+  // written whole at its first use.
+  const tables::HighHalf* composing;
 };
+static_assert(std::is_trivially_default_constructible_v<CleanDecoder::Forms>);
 
 namespace {
 
