@@ -691,7 +691,6 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   readings.resize(weighed);
   // One reading far ahead on its characters alone: its pairs change nothing.
   if (readings.size() == 1) return readings.front().encoding;
-  const std::vector<std::pair<std::uint64_t, long>> rawPairs = few ? RawPairsOf(sample) : decltype(rawPairs){};
   // Whether two readings of a byte each give the words the same characters
   // (Windows-874 and TIS-620 where no byte 80 to A0 comes).
   std::vector<std::size_t> present;  // the bytes beyond ASCII there are, less 80
@@ -703,6 +702,13 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
              return (*a.characters)[i] == (*b.characters)[i];
            });
   };
+  // All of them reading the words as the first does: their pairs cost the
+  // same, their characters did, so the first, of the least prior, wins as
+  // it would below (KOI8-R and KOI8-U on Russian words, the two Thai).
+  if (std::all_of(readings.begin() + 1, readings.end(), [&](const Reading& r) { return sameWords(readings.front(), r); })) {
+    return readings.front().encoding;
+  }
+  const std::vector<std::pair<std::uint64_t, long>> rawPairs = few ? RawPairsOf(sample) : decltype(rawPairs){};
   for (std::size_t i = 0; i < readings.size(); ++i) {
     Reading& r = readings[i];
     // One that reads the words as one weighed before costs what it did, but
