@@ -286,16 +286,23 @@ long PairCost(unsigned language, char32_t a, char32_t b, const model::Entry* pai
 
 // The text folded for the statistics: small letters, a blank for each run of
 // what is not a letter of ASCII, U+FFFD for what is undecodable.
+template <typename Each>
+void ForEachFolded(const std::u32string& text, Each&& each) {
+  each(U' ');
+  char32_t last = ' ';
+  for (const char32_t c : text) {
+    const char32_t f = IsBad(c) ? 0xFFFD : Fold(c);
+    if (f == ' ' && last == ' ') continue;
+    each(f);
+    last = f;
+  }
+  each(U' ');
+}
+
 std::u32string Folded(const std::u32string& text) {
   std::u32string folded;
   folded.reserve(text.size() + 2);
-  folded.push_back(' ');
-  for (const char32_t c : text) {
-    const char32_t f = IsBad(c) ? 0xFFFD : Fold(c);
-    if (f == ' ' && folded.back() == ' ') continue;
-    folded.push_back(f);
-  }
-  folded.push_back(' ');
+  ForEachFolded(text, [&](char32_t f) { folded.push_back(f); });
   return folded;
 }
 
@@ -405,20 +412,27 @@ std::vector<std::pair<char32_t, long>> CharactersOf(const std::u32string& folded
 }
 
 Profile ProfileOf(const std::u32string& text) {
-  const std::u32string folded = Folded(text);
   Counter<char32_t> characters;
   Counter<std::uint64_t> pairs;
   Profile profile;
-  for (std::size_t i = 1; i < folded.size(); ++i) {
-    const char32_t a = folded[i - 1], b = folded[i];
+  // Folded as it is read, each character beside the one before.
+  char32_t a = 0;
+  bool first = true;
+  ForEachFolded(text, [&](char32_t b) {
+    const char32_t before = a;
+    a = b;
+    if (first) {
+      first = false;
+      return;
+    }
     if (b >= 0x80 && b != 0xFFFD) characters.Add(b);
-    if (a < 0x80 && b < 0x80) continue;
+    if (before < 0x80 && b < 0x80) return;
     if (b == 0xFFFD) {
       ++profile.undecodable;
-    } else if (a != 0xFFFD) {
-      pairs.Add(static_cast<std::uint64_t>(a) << 32 | b);
+    } else if (before != 0xFFFD) {
+      pairs.Add(static_cast<std::uint64_t>(before) << 32 | b);
     }
-  }
+  });
   profile.characters = characters.Take();
   profile.pairs = pairs.Take();
   return profile;
