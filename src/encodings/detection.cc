@@ -445,17 +445,17 @@ constexpr std::size_t kLanguagesWeighed = 4;
 
 bool Near(long cost, long best) { return cost <= best + std::max(200L, best / 8); }
 
-// The cost of a reading at the best of the languages: its ASCII letters'
-// cost in the language, and the characters beyond ASCII with their
-// neighbours, which are all that the encodings of one script read
-// differently.
 // What each language costs a reading's ASCII letters and its characters
 // alone, undecodable ones left out.
 std::vector<long> AloneCosts(const Profile& profile, const std::vector<long>& asciiCosts) {
   return WithCharacters(profile.characters, asciiCosts);
 }
 
-// `costs`: AloneCosts() of the profile. Puts the profile's pairs in order.
+// The cost of a reading at the best of the languages: its ASCII letters'
+// cost in the language, and the characters beyond ASCII with their
+// neighbours, which are all that the encodings of one script read
+// differently. `costs`: AloneCosts() of the profile. Puts the profile's
+// pairs in order.
 long ProfileCost(Profile& profile, const std::vector<long>& asciiCosts, const std::vector<long>& costs) {
   std::vector<std::pair<long, unsigned>> alone;
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);

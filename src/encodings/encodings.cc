@@ -319,8 +319,6 @@ void WithDecoder(Encoding encoding, With&& with) {
 #endif
 }
 
-// The character a Windows-1258 letter and the tone mark after it compose,
-// or 0: the words come out composed, as Unicode text is (NFC).
 // Each letter's run of the compositions, found by the letter below U+0200
 // (where all of them are): a Vietnamese song asks at every toned letter.
 class CompositionRuns {
@@ -351,6 +349,8 @@ class CompositionRuns {
   std::array<Run, kLetters> runs_{};
 };
 
+// The character a Windows-1258 letter and the tone mark after it compose,
+// or 0: the words come out composed, as Unicode text is (NFC).
 char32_t Composed(char32_t letter, char32_t mark) {
   if (letter > 0xFFFF || mark < 0x300 || mark > 0x36F) return 0;
   if (letter < CompositionRuns::kLetters) {
@@ -381,6 +381,17 @@ const std::array<bool, 256>& ToneMarkBytes() {
     return is;
   }();
   return marks;
+}
+
+// `code`, read at the start of Windows-1258's `rest` by `next`, with the
+// tone mark after it where the two compose; `toneMarks`: ToneMarkBytes().
+template <typename Next>
+Code WithToneMark(Code code, std::string_view rest, const std::array<bool, 256>& toneMarks, Next&& next) {
+  if (code.length < rest.size() && toneMarks[At(rest, code.length)]) {
+    const Code mark = next(rest.substr(code.length));
+    if (const char32_t composed = Composed(code.codePoint, mark.codePoint)) return {composed, code.length + mark.length};
+  }
+  return code;
 }
 
 // Calls `each(codePoint, undecodable)` for every code of `bytes`, until it
@@ -426,13 +437,7 @@ void ForEachCode(Encoding encoding, std::string_view bytes, Each&& each) {
       if (code.length == 0 || code.length > rest.size()) code.length = rest.size();
       // U+FFFD written in the file is a character, not an error.
       if (bad && encoding == Encoding::kUtf8 && code.length == 3 && rest.substr(0, 3) == "\xEF\xBF\xBD") bad = false;
-      if (marks && code.length < rest.size() && (*toneMarks)[At(rest, code.length)]) {
-        const Code mark = next(rest.substr(code.length));
-        if (const char32_t composed = mark.codePoint >= 0x300 ? Composed(code.codePoint, mark.codePoint) : 0) {
-          code.codePoint = composed;
-          code.length += mark.length;
-        }
-      }
+      if (marks) code = WithToneMark(code, rest, *toneMarks, next);
       if (!give(code.codePoint, bad)) return;
       at += code.length;
     }
@@ -552,7 +557,7 @@ struct CleanDecoder::Forms {
   // Windows-1258: a letter before a tone mark may compose with it. No
   // initializer: a static table of these is then cleared by the loader, not
   // written whole at its first use.
-  const tables::HighHalf* composing;
+  bool composing;
 };
 static_assert(std::is_trivially_default_constructible_v<CleanDecoder::Forms>);
 
@@ -592,7 +597,7 @@ const CleanDecoder::Forms* CleanFormsOf(Encoding encoding, bool keepLineEnds) {
       f.length = static_cast<std::uint8_t>(end - form);
       std::copy(form, end, f.bytes);
     }
-    if (encoding == Encoding::kWindows1258) forms[at].composing = high;
+    forms[at].composing = encoding == Encoding::kWindows1258;
   });
   return &forms[at];
 }
@@ -614,7 +619,7 @@ void CleanDecoder::Append(std::string_view bytes, std::string& out) const {
     if (!isShort) out.resize(start + 3 * bytes.size());
     char* const first = isShort ? onStack : out.data() + start;
     char* at = first;
-    if (forms_->composing == nullptr) {
+    if (!forms_->composing) {
       for (const char byte : bytes) {
         const CleanForm& f = forms_->of[static_cast<std::uint8_t>(byte)];
         std::memcpy(at, f.bytes, sizeof f.bytes);
@@ -624,19 +629,17 @@ void CleanDecoder::Append(std::string_view bytes, std::string& out) const {
       // As ForEachCode() reads Windows-1258: a letter and the tone mark after
       // it that compose with it are one character (of 3 bytes at most).
       const std::array<bool, 256>& toneMarks = ToneMarkBytes();
-      const auto character = [&](std::uint8_t b) -> char32_t {
-        return b < 0x80 ? b : (*forms_->composing)[b - 0x80] == 0 ? kReplacement : (*forms_->composing)[b - 0x80];
-      };
       for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::uint8_t b = At(bytes, i);
         if (i + 1 < bytes.size() && toneMarks[At(bytes, i + 1)]) {
-          if (const char32_t composed = Composed(character(b), character(At(bytes, i + 1))); composed != 0) {
-            PutClean(composed, keepLineEnds_, at);
+          const std::string_view rest = bytes.substr(i);
+          const auto next = [](std::string_view bytes) { return SingleByteCode(tables::kWindows1258, bytes); };
+          if (const Code code = WithToneMark(next(rest), rest, toneMarks, next); code.length > 1) {
+            PutClean(code.codePoint, keepLineEnds_, at);
             ++i;
             continue;
           }
         }
-        const CleanForm& f = forms_->of[b];
+        const CleanForm& f = forms_->of[At(bytes, i)];
         std::memcpy(at, f.bytes, sizeof f.bytes);
         at += f.length;
       }

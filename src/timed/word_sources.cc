@@ -54,7 +54,8 @@ void EventTrack::Grow(std::size_t least) {
 }
 
 void EventTrack::Add(std::uint64_t tick, std::string_view bytes) {
-  if (capacity_ - size_ < 2 * kMostQuantity + bytes.size()) Grow(size_ + 2 * kMostQuantity + bytes.size());
+  const std::size_t most = 2 * kMostQuantity + bytes.size();
+  if (capacity_ - size_ < most) Grow(size_ + most);
   char* const at = PutQuantity(bytes.size(), PutQuantity(tick - lastTick_, coded_.get() + size_));
   CopyBytes(bytes, at);
   size_ = static_cast<std::size_t>(at - coded_.get()) + bytes.size();
