@@ -664,15 +664,16 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   const std::size_t weighedAtMost = few ? candidates.size() : kReadingsWeighed;
   const std::vector<long> ascii = AsciiCosts(sample);
   const ByteProfile bytes = ByteProfileOf(sample);
+  // Small, for most are dropped: a folding and its bytes' characters (1 KiB)
+  // are made again for the few weighed.
   struct Reading {
     long cost;
     std::size_t rank;
     Encoding encoding;
     Profile profile;  // its characters alone
     std::vector<long> alone;  // AloneCosts() of them
-    std::optional<ByteFolding> folding;
+    bool folded;
     std::u32string text;  // where no folding of bytes reads it
-    std::optional<std::array<char32_t, 128>> characters;  // of the bytes 80 to FF, where one does
   };
   std::vector<Reading> readings;
   readings.reserve(candidates.size());
@@ -693,8 +694,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     }
     std::vector<long> alone = AloneCosts(profile, ascii);
     const long cost = CharactersCost(profile, alone) + prior(candidates[rank]);
-    readings.push_back({cost, rank, candidates[rank], std::move(profile), std::move(alone), folding, std::move(text),
-                        folding ? ByteCharacters(candidates[rank]) : std::nullopt});
+    readings.push_back({cost, rank, candidates[rank], std::move(profile), std::move(alone), folding.has_value(), std::move(text)});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);
@@ -705,40 +705,43 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   readings.resize(weighed);
   // One reading far ahead on its characters alone: its pairs change nothing.
   if (readings.size() == 1) return readings.front().encoding;
+  // The characters of the bytes 80 to FF of a folded reading.
+  std::vector<std::optional<std::array<char32_t, 128>>> characters;
+  for (const Reading& r : readings) characters.push_back(r.folded ? ByteCharacters(r.encoding) : std::nullopt);
   // Whether two readings of a byte each give the words the same characters
   // (Windows-874 and TIS-620 where no byte 80 to A0 comes).
   std::vector<std::size_t> present;  // the bytes beyond ASCII there are, less 80
   for (std::size_t b = 0; b < bytes.beyond.size(); ++b) {
     if (bytes.beyond[b] != 0) present.push_back(b);
   }
-  const auto sameWords = [&](const Reading& a, const Reading& b) {
-    return a.characters && b.characters && std::all_of(present.begin(), present.end(), [&](std::size_t i) {
-             return (*a.characters)[i] == (*b.characters)[i];
+  const auto sameWords = [&](std::size_t a, std::size_t b) {
+    return characters[a] && characters[b] && std::all_of(present.begin(), present.end(), [&](std::size_t i) {
+             return (*characters[a])[i] == (*characters[b])[i];
            });
   };
   // All of them reading the words as the first does: their pairs cost the
   // same, their characters did, so the first, of the least prior, wins as
   // it would below (KOI8-R and KOI8-U on Russian words, the two Thai).
-  if (std::all_of(readings.begin() + 1, readings.end(), [&](const Reading& r) { return sameWords(readings.front(), r); })) {
-    return readings.front().encoding;
-  }
+  bool allSame = true;
+  for (std::size_t i = 1; i < readings.size() && allSame; ++i) allSame = sameWords(0, i);
+  if (allSame) return readings.front().encoding;
   const std::vector<std::pair<std::uint64_t, long>> rawPairs = few ? RawPairsOf(sample) : decltype(rawPairs){};
   for (std::size_t i = 0; i < readings.size(); ++i) {
     Reading& r = readings[i];
     // One that reads the words as one weighed before costs what it did, but
     // for its prior.
-    const auto same = std::find_if(readings.begin(), readings.begin() + static_cast<std::ptrdiff_t>(i),
-                                   [&](const Reading& before) { return sameWords(before, r); });
-    if (same != readings.begin() + static_cast<std::ptrdiff_t>(i)) {
-      r.cost = same->cost - prior(same->encoding) + prior(r.encoding);
+    std::size_t same = 0;
+    while (same < i && !sameWords(same, i)) ++same;
+    if (same < i) {
+      r.cost = readings[same].cost - prior(readings[same].encoding) + prior(r.encoding);
       continue;
     }
-    r.profile = r.folding ? ProfileOf(bytes, *r.folding, true) : ProfileOf(r.text);
+    r.profile = r.folded ? ProfileOf(bytes, *FoldingOf(r.encoding, bytes.beyond), true) : ProfileOf(r.text);
     long cases = 0;
-    if (few) cases = r.characters ? CaseCost(rawPairs, *r.characters) : CaseCost(r.text);
+    if (few) cases = characters[i] ? CaseCost(rawPairs, *characters[i]) : CaseCost(r.text);
     // A folded reading's characters are those it was first costed on; the
     // others' were counted with the undecodable among them.
-    r.cost = (r.folding ? ProfileCost(r.profile, ascii, r.alone) : ProfileCost(r.profile, ascii)) + prior(r.encoding) + cases;
+    r.cost = (r.folded ? ProfileCost(r.profile, ascii, r.alone) : ProfileCost(r.profile, ascii)) + prior(r.encoding) + cases;
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }

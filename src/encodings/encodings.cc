@@ -608,55 +608,49 @@ CleanDecoder::CleanDecoder(Encoding encoding, bool keepLineEnds)
     : encoding_(encoding), keepLineEnds_(keepLineEnds), forms_(CleanFormsOf(encoding, keepLineEnds)) {}
 
 void CleanDecoder::Append(std::string_view bytes, std::string& out) const {
-  if (forms_ != nullptr) {
-    // No form is longer than 3 bytes. An event's few bytes are written on
-    // the stack and appended once: resizing the string twice cost more than
-    // their words; more are written in place.
-    constexpr std::size_t kShort = 64;
-    char onStack[3 * kShort];
-    const bool isShort = bytes.size() <= kShort;
-    const std::size_t start = out.size();
-    if (!isShort) out.resize(start + 3 * bytes.size());
-    char* const first = isShort ? onStack : out.data() + start;
-    char* at = first;
-    if (!forms_->composing) {
-      for (const char byte : bytes) {
-        const CleanForm& f = forms_->of[static_cast<std::uint8_t>(byte)];
-        std::memcpy(at, f.bytes, sizeof f.bytes);
-        at += f.length;
-      }
-    } else {
-      // As ForEachCode() reads Windows-1258: a letter and the tone mark after
-      // it that compose with it are one character (of 3 bytes at most).
-      const std::array<bool, 256>& toneMarks = ToneMarkBytes();
-      for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i + 1 < bytes.size() && toneMarks[At(bytes, i + 1)]) {
-          const std::string_view rest = bytes.substr(i);
-          const auto next = [](std::string_view bytes) { return SingleByteCode(tables::kWindows1258, bytes); };
-          if (const Code code = WithToneMark(next(rest), rest, toneMarks, next); code.length > 1) {
-            PutClean(code.codePoint, keepLineEnds_, at);
-            ++i;
-            continue;
-          }
-        }
-        const CleanForm& f = forms_->of[At(bytes, i)];
-        std::memcpy(at, f.bytes, sizeof f.bytes);
-        at += f.length;
-      }
-    }
-    if (isShort) {
-      out.append(onStack, static_cast<std::size_t>(at - onStack));
-    } else {
-      out.resize(start + static_cast<std::size_t>(at - first));
-    }
-    return;
-  }
-  // Written in place: every code takes a byte at least and puts four at most.
+  // Each byte puts four at most (three where the forms say). An event's few
+  // bytes are written on the stack and appended once: resizing the string
+  // twice cost more than their words; more are written in place.
+  constexpr std::size_t kShort = 64;
+  char onStack[4 * kShort];
+  const std::size_t most = (forms_ != nullptr ? 3 : 4) * bytes.size();
+  const bool isShort = bytes.size() <= kShort;
   const std::size_t start = out.size();
-  out.resize(start + 4 * bytes.size());
-  char* at = out.data() + start;
-  ForEachCode(encoding_, bytes, [&](char32_t c, bool) { PutClean(c, keepLineEnds_, at); });
-  out.resize(static_cast<std::size_t>(at - out.data()));
+  if (!isShort) out.resize(start + most);
+  char* const first = isShort ? onStack : out.data() + start;
+  char* at = first;
+  if (forms_ == nullptr) {
+    ForEachCode(encoding_, bytes, [&](char32_t c, bool) { PutClean(c, keepLineEnds_, at); });
+  } else if (!forms_->composing) {
+    for (const char byte : bytes) {
+      const CleanForm& f = forms_->of[static_cast<std::uint8_t>(byte)];
+      std::memcpy(at, f.bytes, sizeof f.bytes);
+      at += f.length;
+    }
+  } else {
+    // As ForEachCode() reads Windows-1258: a letter and the tone mark after
+    // it that compose with it are one character (of 3 bytes at most).
+    const std::array<bool, 256>& toneMarks = ToneMarkBytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (i + 1 < bytes.size() && toneMarks[At(bytes, i + 1)]) {
+        const std::string_view rest = bytes.substr(i);
+        const auto next = [](std::string_view bytes) { return SingleByteCode(tables::kWindows1258, bytes); };
+        if (const Code code = WithToneMark(next(rest), rest, toneMarks, next); code.length > 1) {
+          PutClean(code.codePoint, keepLineEnds_, at);
+          ++i;
+          continue;
+        }
+      }
+      const CleanForm& f = forms_->of[At(bytes, i)];
+      std::memcpy(at, f.bytes, sizeof f.bytes);
+      at += f.length;
+    }
+  }
+  if (isShort) {
+    out.append(onStack, static_cast<std::size_t>(at - onStack));
+  } else {
+    out.resize(start + static_cast<std::size_t>(at - first));
+  }
 }
 
 void DecodeClean(Encoding encoding, std::string_view bytes, std::string& out, bool keepLineEnds) {
