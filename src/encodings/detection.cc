@@ -286,8 +286,8 @@ long PairCost(unsigned language, char32_t a, char32_t b, const model::Entry* pai
 
 // The text folded for the statistics: small letters, a blank for each run of
 // what is not a letter of ASCII, U+FFFD for what is undecodable.
-template <typename Each>
-void ForEachFolded(const std::u32string& text, Each&& each) {
+template <typename Text, typename Each>
+void ForEachFolded(const Text& text, Each&& each) {
   each(U' ');
   char32_t last = ' ';
   for (const char32_t c : text) {
@@ -411,7 +411,8 @@ std::vector<std::pair<char32_t, long>> CharactersOf(const std::u32string& folded
   return characters.Take();
 }
 
-Profile ProfileOf(const std::u32string& text) {
+template <typename Text>
+Profile ProfileOf(const Text& text) {
   Counter<char32_t> characters;
   Counter<std::uint64_t> pairs;
   Profile profile;
@@ -542,6 +543,9 @@ std::optional<ByteFolding> FoldingOf(Encoding encoding, const std::array<long, 1
 Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding, bool withPairs) {
   const auto folded = [&](std::uint64_t b) { return b >= 0x80 ? folding[b - 0x80] : static_cast<char32_t>(b); };
   Profile profile;
+  // Sized at once: a profile is made for each reading of a script.
+  profile.characters.reserve(static_cast<std::size_t>(
+      std::count_if(bytes.beyond.begin(), bytes.beyond.end(), [](long n) { return n != 0; })));
   for (unsigned b = 0; b < 128; ++b) {
     if (bytes.beyond[b] == 0) continue;
     if (folding[b] == 0xFFFD) {
@@ -551,6 +555,7 @@ Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding, bool wit
     }
   }
   if (!withPairs) return profile;
+  profile.pairs.reserve(bytes.pairs.size());
   for (const auto& [key, n] : bytes.pairs) {
     const char32_t a = folded(key >> 8), b = folded(key & 0xFF);
     if (a != 0xFFFD && b != 0xFFFD) profile.pairs.emplace_back(static_cast<std::uint64_t>(a) << 32 | b, n);
@@ -618,7 +623,8 @@ long CasePairCost(char32_t a, char32_t b) {
   return (IsSmall(a) ? kCapitalAfterSmall : 0) + (IsCapital(a) ? kCapitalAfterCapital : 0);
 }
 
-long CaseCost(const std::u32string& text) {
+template <typename Text>
+long CaseCost(const Text& text) {
   long cost = 0;
   for (std::size_t i = 1; i < text.size(); ++i) cost += CasePairCost(text[i - 1], text[i]);
   return cost;
@@ -670,10 +676,9 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     long cost;
     std::size_t rank;
     Encoding encoding;
-    Profile profile;  // its characters alone
-    std::vector<long> alone;  // AloneCosts() of them
+    std::vector<long> alone;  // AloneCosts() of its characters
     bool folded;
-    std::u32string text;  // where no folding of bytes reads it
+    std::u16string text;  // where no folding of bytes reads it
   };
   std::vector<Reading> readings;
   readings.reserve(candidates.size());
@@ -681,11 +686,11 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     // Its pairs are counted only if it comes near.
     const std::optional<ByteFolding> folding = FoldingOf(candidates[rank], bytes.beyond);
     Profile profile;
-    std::u32string text;
+    std::u16string text;
     if (folding) {
       profile = ProfileOf(bytes, *folding, false);
     } else {
-      text = CodePointsOf(candidates[rank], sample);
+      text = BmpCodePointsOf(candidates[rank], sample);
       Counter<char32_t> beyond;
       for (const char32_t c : text) {
         if (c >= 0x80) beyond.Add(IsBad(c) ? 0xFFFD : Fold(c));
@@ -694,7 +699,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     }
     std::vector<long> alone = AloneCosts(profile, ascii);
     const long cost = CharactersCost(profile, alone) + prior(candidates[rank]);
-    readings.push_back({cost, rank, candidates[rank], std::move(profile), std::move(alone), folding.has_value(), std::move(text)});
+    readings.push_back({cost, rank, candidates[rank], std::move(alone), folding.has_value(), std::move(text)});
   }
   const auto byCost = [](const Reading& a, const Reading& b) { return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank; };
   std::sort(readings.begin(), readings.end(), byCost);
@@ -736,12 +741,12 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
       r.cost = readings[same].cost - prior(readings[same].encoding) + prior(r.encoding);
       continue;
     }
-    r.profile = r.folded ? ProfileOf(bytes, *FoldingOf(r.encoding, bytes.beyond), true) : ProfileOf(r.text);
+    Profile profile = r.folded ? ProfileOf(bytes, *FoldingOf(r.encoding, bytes.beyond), true) : ProfileOf(r.text);
     long cases = 0;
     if (few) cases = characters[i] ? CaseCost(rawPairs, *characters[i]) : CaseCost(r.text);
     // A folded reading's characters are those it was first costed on; the
     // others' were counted with the undecodable among them.
-    r.cost = (r.folded ? ProfileCost(r.profile, ascii, r.alone) : ProfileCost(r.profile, ascii)) + prior(r.encoding) + cases;
+    r.cost = (r.folded ? ProfileCost(profile, ascii, r.alone) : ProfileCost(profile, ascii)) + prior(r.encoding) + cases;
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }

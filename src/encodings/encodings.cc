@@ -516,19 +516,34 @@ std::optional<std::array<char32_t, 128>> ByteCharacters(Encoding encoding) {
   return characters;
 }
 
-std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size_t enough,
-                            std::size_t& undecodable) {
+namespace {
+
+template <typename Text>
+Text CodePointsIn(Encoding encoding, std::string_view bytes, std::size_t enough, std::size_t& undecodable) {
+  using Unit = typename Text::value_type;
   // Written in place: every code takes a byte at least.
-  std::u32string out(bytes.size(), U'\0');
-  char32_t* at = out.data();
+  Text out(bytes.size(), Unit{0});
+  Unit* at = out.data();
   undecodable = 0;
   ForEachCode(encoding, bytes, [&](char32_t c, bool bad) {
-    *at++ = c;
+    *at++ = sizeof(Unit) < 4 && c > 0xFFFF ? Unit{0xFFFD} : static_cast<Unit>(c);
     undecodable += bad ? 1 : 0;
     return undecodable <= enough;
   });
   out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
+}
+
+}  // namespace
+
+std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size_t enough,
+                            std::size_t& undecodable) {
+  return CodePointsIn<std::u32string>(encoding, bytes, enough, undecodable);
+}
+
+std::u16string BmpCodePointsOf(Encoding encoding, std::string_view bytes) {
+  std::size_t undecodable = 0;
+  return CodePointsIn<std::u16string>(encoding, bytes, static_cast<std::size_t>(-1), undecodable);
 }
 
 std::u32string CodePointsOf(Encoding encoding, std::string_view bytes) {

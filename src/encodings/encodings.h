@@ -120,6 +120,9 @@ std::u32string CodePointsOf(Encoding encoding, std::string_view bytes);
 // it stops once more than `enough` are.
 std::u32string CodePointsOf(Encoding encoding, std::string_view bytes, std::size_t enough,
                             std::size_t& undecodable);
+// The same in half the memory, for a single-byte encoding: its characters
+// are all below U+10000 (one beyond, which none has, reads as U+FFFD).
+std::u16string BmpCodePointsOf(Encoding encoding, std::string_view bytes);
 
 // For a single-byte encoding: the characters of the bytes 80 to FF, each
 // alone (U+FFFD where it has none). Windows-1258 composes a letter with a
