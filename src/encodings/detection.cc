@@ -564,9 +564,10 @@ Profile ProfileOf(const ByteProfile& bytes, const ByteFolding& folding, bool wit
 }
 
 // The statistics look at this much of the words at most: a bound on the
-// time a song of megabytes takes. Less loses songs whose telling letters
-// come late (2 KiB lost 2 of the 336 labelled songs).
-constexpr std::size_t kStatisticsSample = 16 * 1024;
+// time a long song takes. Less loses songs whose telling letters come late
+// (2 KiB lost 2 of the 336 labelled songs; 4 KiB, read in a quarter of the
+// time 16 did, kept every answer on 2,099 songs).
+constexpr std::size_t kStatisticsSample = 4 * 1024;
 // libuchardet names only the script, which its first bytes show as well as
 // more of them (256 gave every labelled song's answer that 2 KiB gave, and
 // every answer of the words' decision on 2,099 songs) at an eighth of its
