@@ -148,8 +148,7 @@ class ModelIndex {
     const auto less = [](const model::Entry& a, const model::Entry& b) {
       return a.first != b.first ? a.first < b.first : a.second < b.second;
     };
-    const model::Entry key{static_cast<std::uint8_t>(language), static_cast<char16_t>(first),
-                           static_cast<char16_t>(second), 0};
+    const model::Entry key{static_cast<char16_t>(first), static_cast<char16_t>(second), 0};
     const model::Entry* begin = model::kEntries + model::kEntryStarts[language];
     const model::Entry* end = model::kEntries + model::kEntryStarts[language + 1];
     const model::Entry* found = std::lower_bound(begin, end, key, less);

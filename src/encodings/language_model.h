@@ -6,8 +6,8 @@
 
 namespace verslab::encodings::model {
 
+// 6 bytes: the runs are walked, and the fewer lines of memory, the sooner.
 struct Entry {
-  std::uint8_t language;
   char16_t first, second;  // second 0: the first character alone
   std::uint8_t cost;       // -4 log2 of its share of the language's text
 };
@@ -17,10 +17,10 @@ struct Entry {
 extern const unsigned kLanguageCount;
 extern const unsigned kEastAsianCount;
 extern const std::string_view kLanguages[];
-// Sorted by language, then first, then second. The characters alone of the
-// languages of letters are not among them but here: each one's costs in
-// all of those languages, a row of kLanguageCount each, in the order of the
-// characters.
+// Sorted by language (a run each, where kEntryStarts says), then first,
+// then second. The characters alone of the languages of letters are not
+// among them but here: each one's costs in all of those languages, a row of
+// kLanguageCount each, in the order of the characters.
 extern const Entry kEntries[];
 extern const unsigned kEntryCount;
 // Where each language's run of kEntries starts, one more for their end.

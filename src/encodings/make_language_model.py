@@ -134,13 +134,14 @@ def main():
     out.append("    " + " ".join(f'"{l}",' for l in languages + EAST_ASIAN))
     out.append("};")
     out.append("")
-    out.append("// (language, character, next character or 0 for the character alone, cost);")
-    out.append("// the languages of letters' characters alone are in kCharacters.")
+    out.append("// (character, next character or 0 for the character alone, cost), in a")
+    out.append("// run for each language; the languages of letters' characters alone are")
+    out.append("// in kCharacters.")
     out.append("const Entry kEntries[] = {")
     line = []
-    for index, a, b, c in entries:
-        line.append(f"{{{index}, 0x{a:X}, 0x{b:X}, {c}}},")
-        if len(line) == 6:
+    for _, a, b, c in entries:
+        line.append(f"{{0x{a:X}, 0x{b:X}, {c}}},")
+        if len(line) == 8:
             out.append("    " + " ".join(line))
             line = []
     if line:
