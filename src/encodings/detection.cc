@@ -838,17 +838,24 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   const std::size_t most = wholeOnly ? 0 : std::numeric_limits<std::size_t>::max();
   // `wholeOnly`, the heads are only counted, and read again for their
   // characters where the loop below reaches them: one at most, mostly none.
+  // Otherwise each is read until it has more undecodable bytes than the
+  // fewest before it (its count then a bound, `cut`), and read again whole
+  // where the loop reaches it: the wrong ones mostly stop at once.
   struct Read {
     std::size_t place, bad;
     std::u32string text;
+    bool cut = false;
   };
   std::vector<Read> heads;
+  std::size_t fewest = most;
   for (std::size_t place = 0; place < order.size(); ++place) {
     Read r{place, 0, {}};
     if (wholeOnly) {
       r.bad = CountUndecodable(order[place], head, most);
     } else {
-      r.text = CodePointsOf(order[place], head, most, r.bad);
+      r.text = CodePointsOf(order[place], head, fewest, r.bad);
+      r.cut = r.bad > fewest;
+      fewest = std::min(fewest, r.bad);
     }
     heads.push_back(std::move(r));
   }
@@ -856,9 +863,13 @@ EastAsianReading ByDecoding(std::string_view answer, Script named, std::string_v
   const bool alone = wholeOnly && std::count_if(heads.begin(), heads.end(), [](const Read& r) { return r.bad == 0; }) == 1;
   EastAsianReading best{order.front(), most, std::numeric_limits<long>::max()};
   std::size_t bestPlace = 0;
-  for (const Read& r : heads) {
+  for (Read& r : heads) {
     if (r.bad > best.undecodable) break;
     if (alone) return {order[r.place], 0, 0, rest};
+    if (r.cut) {
+      r.text = CodePointsOf(order[r.place], head, most, r.bad);
+      if (r.bad > best.undecodable) continue;
+    }
     const long cost = wholeOnly ? EastAsianCost(CodePointsOf(order[r.place], head)) : EastAsianCost(r.text);
     if (r.bad == best.undecodable && (cost > best.cost || (cost == best.cost && r.place > bestPlace))) continue;
     const std::size_t bad = r.bad + CountUndecodable(order[r.place], rest, best.undecodable - r.bad);
