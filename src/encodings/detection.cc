@@ -455,8 +455,10 @@ std::vector<long> AloneCosts(const Profile& profile, const std::vector<long>& as
 // cost in the language, and the characters beyond ASCII with their
 // neighbours, which are all that the encodings of one script read
 // differently. `costs`: AloneCosts() of the profile. Puts the profile's
-// pairs in order.
-long ProfileCost(Profile& profile, const std::vector<long>& asciiCosts, const std::vector<long>& costs) {
+// pairs in order. A cost past `atMost` is not summed to its end: what is
+// given then is past it too.
+long ProfileCost(Profile& profile, const std::vector<long>& asciiCosts, const std::vector<long>& costs,
+                 long atMost = std::numeric_limits<long>::max()) {
   std::vector<std::pair<long, unsigned>> alone;
   for (unsigned language = 0; language < model::kLanguageCount; ++language) alone.emplace_back(costs[language], language);
   const std::size_t weighed = std::min(kLanguagesWeighed, alone.size());
@@ -464,7 +466,8 @@ long ProfileCost(Profile& profile, const std::vector<long>& asciiCosts, const st
   // In order, for WalkTo: it finds them as PairCost does.
   std::vector<std::pair<std::uint64_t, long>>& pairs = profile.pairs;
   std::sort(pairs.begin(), pairs.end());
-  long best = std::numeric_limits<long>::max();
+  // No pair costs less than nothing: a sum past the best stays past it.
+  long best = atMost == std::numeric_limits<long>::max() ? atMost : std::max(atMost, -1L) + 1;
   for (std::size_t k = 0; k < weighed && Near(alone[k].first, alone[0].first); ++k) {
     const unsigned language = alone[k].second;
     const std::span<const model::Entry> run = ModelIndex::Get().Run(language);
@@ -480,8 +483,8 @@ long ProfileCost(Profile& profile, const std::vector<long>& asciiCosts, const st
   return best;
 }
 
-long ProfileCost(Profile& profile, const std::vector<long>& asciiCosts) {
-  return ProfileCost(profile, asciiCosts, AloneCosts(profile, asciiCosts));
+long ProfileCost(Profile& profile, const std::vector<long>& asciiCosts, long atMost = std::numeric_limits<long>::max()) {
+  return ProfileCost(profile, asciiCosts, AloneCosts(profile, asciiCosts), atMost);
 }
 
 long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
@@ -679,6 +682,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
     std::vector<long> alone;  // AloneCosts() of its characters
     bool folded;
     std::u16string text;  // where no folding of bytes reads it
+    bool cut = false;     // its cost only a bound, past the best's
   };
   std::vector<Reading> readings;
   readings.reserve(candidates.size());
@@ -731,22 +735,33 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   for (std::size_t i = 1; i < readings.size() && allSame; ++i) allSame = sameWords(0, i);
   if (allSame) return readings.front().encoding;
   const std::vector<std::pair<std::uint64_t, long>> rawPairs = few ? RawPairsOf(sample) : decltype(rawPairs){};
+  // The least cost so far: a reading's pairs are summed only while it can
+  // still win or tie (a tie goes to the rank).
+  long least = std::numeric_limits<long>::max();
   for (std::size_t i = 0; i < readings.size(); ++i) {
     Reading& r = readings[i];
     // One that reads the words as one weighed before costs what it did, but
-    // for its prior.
+    // for its prior; past the least still, where that one was and its prior
+    // is no less.
     std::size_t same = 0;
     while (same < i && !sameWords(same, i)) ++same;
-    if (same < i) {
+    if (same < i && (!readings[same].cut || prior(r.encoding) >= prior(readings[same].encoding))) {
       r.cost = readings[same].cost - prior(readings[same].encoding) + prior(r.encoding);
+      r.cut = readings[same].cut;
+      if (!r.cut) least = std::min(least, r.cost);
       continue;
     }
     Profile profile = r.folded ? ProfileOf(bytes, *FoldingOf(r.encoding, bytes.beyond), true) : ProfileOf(r.text);
     long cases = 0;
     if (few) cases = characters[i] ? CaseCost(rawPairs, *characters[i]) : CaseCost(r.text);
+    const long fixed = prior(r.encoding) + cases;
+    const long atMost = least == std::numeric_limits<long>::max() ? least : least - fixed;
     // A folded reading's characters are those it was first costed on; the
     // others' were counted with the undecodable among them.
-    r.cost = (r.folded ? ProfileCost(profile, ascii, r.alone) : ProfileCost(profile, ascii)) + prior(r.encoding) + cases;
+    const long pairs = r.folded ? ProfileCost(profile, ascii, r.alone, atMost) : ProfileCost(profile, ascii, atMost);
+    r.cut = pairs > atMost;
+    r.cost = pairs + fixed;
+    if (!r.cut) least = std::min(least, r.cost);
   }
   return std::min_element(readings.begin(), readings.end(), byCost)->encoding;
 }
