@@ -497,15 +497,25 @@ long TextCost(const std::u32string& text, const std::vector<long>& asciiCosts) {
 // alone and with their neighbours, are counted once for every reading.
 struct ByteProfile {
   std::array<long, 128> beyond{};                   // each byte 80 to FF
-  std::vector<std::pair<std::uint64_t, long>> pairs;  // neighbours, one beyond ASCII: first << 8 | second
+  std::vector<std::pair<std::uint64_t, long>> pairs;  // BytePairsOf(), once asked for
 };
 
+// The bytes beyond ASCII; the pairs are BytePairsOf()'s.
 ByteProfile ByteProfileOf(std::string_view sample) {
-  Counter<std::uint64_t> pairs;
+  // Every byte counted, with no branch to guess; the half beyond ASCII kept.
+  std::array<std::uint32_t, 256> counts{};
+  for (const char c : sample) ++counts[static_cast<unsigned char>(c)];
   ByteProfile profile;
+  std::copy(counts.begin() + 0x80, counts.end(), profile.beyond.begin());
+  return profile;
+}
+
+// Neighbours, one beyond ASCII (first << 8 | second), counted only where a
+// reading's pairs are weighed: most songs are told by their characters alone.
+std::vector<std::pair<std::uint64_t, long>> BytePairsOf(std::string_view sample) {
+  Counter<std::uint64_t> pairs;
   unsigned previous = ' ';
   const auto put = [&](unsigned b) {
-    if (b >= 0x80) ++profile.beyond[b - 0x80];
     if (b >= 0x80 || previous >= 0x80) pairs.Add(previous << 8 | b);
     previous = b;
   };
@@ -519,8 +529,7 @@ ByteProfile ByteProfileOf(std::string_view sample) {
     }
   }
   put(' ');
-  profile.pairs = pairs.Take();
-  return profile;
+  return pairs.Take();
 }
 
 // The folded character of each byte beyond ASCII, where each byte of the
@@ -672,7 +681,8 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
   sample = Head(sample);
   const std::size_t weighedAtMost = few ? candidates.size() : kReadingsWeighed;
   const std::vector<long> ascii = AsciiCosts(sample);
-  const ByteProfile bytes = ByteProfileOf(sample);
+  ByteProfile bytes = ByteProfileOf(sample);
+  bool pairsCounted = false;
   // Small, for most are dropped: a folding and its bytes' characters (1 KiB)
   // are made again for the few weighed.
   struct Reading {
@@ -750,6 +760,10 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
       r.cut = readings[same].cut;
       if (!r.cut) least = std::min(least, r.cost);
       continue;
+    }
+    if (r.folded && !pairsCounted) {
+      bytes.pairs = BytePairsOf(sample);
+      pairsCounted = true;
     }
     Profile profile = r.folded ? ProfileOf(bytes, *FoldingOf(r.encoding, bytes.beyond), true) : ProfileOf(r.text);
     long cases = 0;
