@@ -9,18 +9,6 @@ namespace verslab::timed {
 
 namespace {
 
-// Writes `value` as a variable-length quantity (ten bytes at most) at
-// `out`, and gives its end.
-char* PutQuantity(std::uint64_t value, char* out) {
-  while (value >= 0x80) {
-    *out++ = static_cast<char>(0x80 | (value & 0x7F));
-    value >>= 7;
-  }
-  *out++ = static_cast<char>(value);
-  return out;
-}
-constexpr std::size_t kMostQuantity = 10;
-
 // Letters of any script: ASCII ones, and every byte of a character beyond
 // ASCII in any of the encodings words come in.
 constexpr bool Letter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z' ? true : b >= 0x80; }
@@ -51,17 +39,6 @@ void EventTrack::Grow(std::size_t least) {
   if (size_ > 0) std::memcpy(grown.get(), coded_.get(), size_);
   coded_ = std::move(grown);
   capacity_ = capacity;
-}
-
-void EventTrack::Add(std::uint64_t tick, std::string_view bytes) {
-  const std::size_t most = 2 * kMostQuantity + bytes.size();
-  if (capacity_ - size_ < most) Grow(size_ + most);
-  char* const at = PutQuantity(bytes.size(), PutQuantity(tick - lastTick_, coded_.get() + size_));
-  CopyBytes(bytes, at);
-  size_ = static_cast<std::size_t>(at - coded_.get()) + bytes.size();
-  textBytes_ += bytes.size();
-  lastTick_ = tick;
-  ++events_;
 }
 
 std::uint64_t EventTrack::Cursor::LongQuantity(std::uint8_t first) {

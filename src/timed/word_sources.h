@@ -37,13 +37,36 @@ inline void CopyBytes(std::string_view bytes, char* to) {
   }
 }
 
+// Writes `value` as a variable-length quantity (kMostQuantity bytes at
+// most) at `out`, and gives its end.
+constexpr std::size_t kMostQuantity = 10;
+inline char* PutQuantity(std::uint64_t value, char* out) {
+  while (value >= 0x80) {
+    *out++ = static_cast<char>(0x80 | (value & 0x7F));
+    value >>= 7;
+  }
+  *out++ = static_cast<char>(value);
+  return out;
+}
+
 // One track's events back to back: per event its tick less the one
 // before and its length, as variable-length quantities, then its bytes,
 // so that an event costs its text and two or three bytes.
 class EventTrack {
  public:
   explicit EventTrack(std::uint16_t track = 0) : track_(track) {}
-  void Add(std::uint64_t tick, std::string_view bytes);
+  // Inline: it is called for every event with words, and its calls cost
+  // about as much as its work.
+  void Add(std::uint64_t tick, std::string_view bytes) {
+    const std::size_t most = 2 * kMostQuantity + bytes.size();
+    if (capacity_ - size_ < most) Grow(size_ + most);
+    char* const at = PutQuantity(bytes.size(), PutQuantity(tick - lastTick_, coded_.get() + size_));
+    CopyBytes(bytes, at);
+    size_ = static_cast<std::size_t>(at - coded_.get()) + bytes.size();
+    textBytes_ += bytes.size();
+    lastTick_ = tick;
+    ++events_;
+  }
   std::uint16_t track() const { return track_; }
   std::size_t events() const { return events_; }
   std::size_t textBytes() const { return textBytes_; }
