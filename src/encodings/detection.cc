@@ -536,17 +536,21 @@ std::vector<std::pair<std::uint64_t, long>> BytePairsOf(std::string_view sample)
 // sample is one character in the encoding; U+FFFD for what is undecodable.
 using ByteFolding = std::array<char32_t, 128>;
 
-std::optional<ByteFolding> FoldingOf(Encoding encoding, const std::array<long, 128>& beyond) {
-  const std::optional<std::array<char32_t, 128>> characters = ByteCharacters(encoding);
-  if (!characters) return std::nullopt;
+// `characters`: ByteCharacters() of the encoding.
+std::optional<ByteFolding> FoldingOf(const std::array<char32_t, 128>& characters, const std::array<long, 128>& beyond) {
   ByteFolding folding;
   for (std::size_t i = 0; i < folding.size(); ++i) {
-    const char32_t c = (*characters)[i];
+    const char32_t c = characters[i];
     // A tone mark may compose with the letter before it (Windows-1258).
     if (c >= 0x300 && c <= 0x36F && beyond[i] > 0) return std::nullopt;
     folding[i] = IsBad(c) ? 0xFFFD : Fold(c);
   }
   return folding;
+}
+
+std::optional<ByteFolding> FoldingOf(Encoding encoding, const std::array<long, 128>& beyond) {
+  const std::optional<std::array<char32_t, 128>> characters = ByteCharacters(encoding);
+  return characters ? FoldingOf(*characters, beyond) : std::nullopt;
 }
 
 // ProfileOf() of the sample's reading, from its bytes' profile; its pairs
@@ -765,7 +769,7 @@ Encoding ByStatistics(std::span<const Encoding> candidates, std::string_view sam
       bytes.pairs = BytePairsOf(sample);
       pairsCounted = true;
     }
-    Profile profile = r.folded ? ProfileOf(bytes, *FoldingOf(r.encoding, bytes.beyond), true) : ProfileOf(r.text);
+    Profile profile = r.folded ? ProfileOf(bytes, *FoldingOf(*characters[i], bytes.beyond), true) : ProfileOf(r.text);
     long cases = 0;
     if (few) cases = characters[i] ? CaseCost(rawPairs, *characters[i]) : CaseCost(r.text);
     const long fixed = prior(r.encoding) + cases;
